@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+namespace kv {
+
+// Base of every window of the program: created when first shown, destroyed when closed
+// (hiding keeps it). A closed window counts as unloaded at once, even before Qt gets round to
+// deleting it, so waits on IsFormLoaded end as soon as the user closes the window.
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(const QString &name, QWidget *parent = nullptr);
+    bool isClosed() const { return m_closed; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool m_closed = false;
+};
+
+// Converts the forms toolkit's twips (1440 per inch) to pixels at 96 dpi.
+constexpr int twips(int t)
+{
+    return (t + 7) / 15;
+}
+
+} // namespace kv

@@ -1,0 +1,33 @@
+#include "core/Globals.h"
+
+#include "core/Form.h"
+#include "core/platform/Platform.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace kv {
+
+void WaitMs(int n)
+{
+    platform().events().waitMs(n);
+}
+
+bool IsFormLoaded(const QString &name)
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (const QWidget *window : windows)
+        if (window->objectName().compare(name, Qt::CaseInsensitive) == 0) {
+            const auto *form = qobject_cast<const Form *>(window);
+            if (!form || !form->isClosed())
+                return true;
+        }
+    return false;
+}
+
+bool PathExists(const std::filesystem::path &path)
+{
+    return platform().files().pathExists(path);
+}
+
+} // namespace kv

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+
+namespace kv {
+
+// Keeps window events flowing for n milliseconds, then returns.
+void WaitMs(int n);
+// True when an open (created and not yet closed) top-level window has this object name,
+// compared case-insensitively.
+bool IsFormLoaded(const QString &name);
+// True when a file or folder exists at the path.
+bool PathExists(const std::filesystem::path &path);
+
+} // namespace kv

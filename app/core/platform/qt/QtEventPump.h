@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/platform/EventPump.h"
+
+namespace kv {
+
+class QtEventPump : public EventPump {
+public:
+    void pumpEvents() override;
+    void waitMs(int ms) override;
+    std::uint32_t tickCount() override;
+};
+
+} // namespace kv

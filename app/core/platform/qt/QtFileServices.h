@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/platform/FileServices.h"
+
+namespace kv {
+
+class QtFileServices : public FileServices {
+public:
+    bool pathExists(const std::filesystem::path &path) override;
+    bool isOrdinaryFile(const std::filesystem::path &path) override;
+    std::unique_ptr<AtomicWriter> beginAtomicWrite(const std::filesystem::path &path) override;
+    bool removeFile(const std::filesystem::path &path) override;
+};
+
+} // namespace kv

@@ -1,0 +1,48 @@
+#include "core/platform/qt/QtPlatform.h"
+
+#include "core/platform/qt/QtDialogs.h"
+#include "core/platform/qt/QtEventPump.h"
+#include "core/platform/qt/QtFileServices.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+namespace kv {
+
+namespace {
+
+class SystemRandom : public RandomSource {
+public:
+    double uniform() override { return QRandomGenerator::system()->generateDouble(); }
+};
+
+class ExecutableFolder : public ProgramFolder {
+public:
+    std::filesystem::path programFolder() override
+    {
+        // The folder of the running executable (/proc/self/exe), not the working folder.
+        return QCoreApplication::applicationDirPath().toStdString();
+    }
+};
+
+} // namespace
+
+struct QtPlatform::Impl {
+    QtEventPump events;
+    QtDialogs dialogs;
+    SystemRandom random;
+    QtFileServices files;
+    ExecutableFolder folder;
+};
+
+QtPlatform::QtPlatform() : m_impl(std::make_unique<Impl>())
+{
+    m_platform = std::make_unique<Platform>(
+        Platform::Services{&m_impl->events, &m_impl->dialogs, &m_impl->random, &m_impl->files,
+                           &m_impl->folder},
+        QStringLiteral("Keyvane"));
+}
+
+QtPlatform::~QtPlatform() = default;
+
+} // namespace kv

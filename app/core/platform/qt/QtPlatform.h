@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/platform/Platform.h"
+
+#include <memory>
+
+namespace kv {
+
+// The real desktop services of the Qt build, owned together.
+class QtPlatform {
+public:
+    QtPlatform();
+    ~QtPlatform();
+    Platform &platform() { return *m_platform; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<Platform> m_platform;
+};
+
+} // namespace kv

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "store/FixedValues.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+// The main window's run-time state, by the names the rest of the program knows it under.
+// Texts are code-page byte strings; check boxes are true for 1.
+struct Holders {
+    std::filesystem::path txtPath;     // the password file
+    std::string txtAdmin;              // admin password in clear: key of most file lines
+    std::string txtEncryptedAdmin;     // line 2 of the file exactly as read
+    std::string txtQuestion;           // recovery question
+    std::string txtAnswer;             // recovery answer, only when typed in this run
+    std::string txtDefaults{fixed::kDefaultDefaults};
+    std::string txtSkin = "0";
+    std::string txtProgPath;           // target of the entry in the entry form
+    std::string txtProgOrWeb = "P";
+    bool chkSaveChanges = false;       // the file is written at exit or on leaving setup mode
+    bool chkSend = true;               // send mode (false: setup mode)
+    bool chkFirstTimeSetup = false;    // no entry was selected at the end of start-up
+    bool chkFistTimeSetup = false;     // first run in progress
+    std::array<std::string, 4> reserved{std::string(fixed::kNewFileReserved[0]),
+                                        std::string(fixed::kNewFileReserved[1]),
+                                        std::string(fixed::kNewFileReserved[2]),
+                                        std::string(fixed::kNewFileReserved[3])};
+    std::vector<std::string> lstDesc;     // the entry list: one entry line per entry
+    std::vector<std::string> lstCommands; // the send sequence's queue of items
+};
+
+} // namespace kv

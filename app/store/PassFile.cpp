@@ -1,0 +1,143 @@
+#include "store/PassFile.h"
+
+#include "core/platform/FileServices.h"
+#include "store/Cipher.h"
+#include "store/EntryLine.h"
+#include "store/FixedValues.h"
+#include "store/Holders.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace kv {
+
+namespace {
+
+// Splits at CR LF, CR or LF; a terminator at the very end opens no further line.
+template <typename Visit>
+bool forEachLine(std::string_view bytes, Visit visit)
+{
+    std::size_t start = 0;
+    std::size_t number = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        const std::size_t lineEnd = end == std::string_view::npos ? bytes.size() : end;
+        if (!visit(++number, bytes.substr(start, lineEnd - start)))
+            return false;
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
+            ++start;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string_view loadResultText(LoadResult result)
+{
+    switch (result) {
+    case LoadResult::GoodPassword:
+        return "Good Password";
+    case LoadResult::BadPassword:
+        return "Bad Password";
+    case LoadResult::CorruptFile:
+        return "Corrupt File";
+    case LoadResult::NoKey:
+        break;
+    }
+    return {};
+}
+
+LoadResult LoadPassFileBytes(std::string_view bytes, Holders &holders)
+{
+    const std::string key = holders.txtAdmin;
+    if (key.empty())
+        return LoadResult::NoKey;
+    LoadResult result = LoadResult::GoodPassword;
+    forEachLine(bytes, [&](std::size_t number, std::string_view line) {
+        switch (number) {
+        case 1:
+            if (DecryptText(line, key, 0) != fixed::kVerificationPhrase) {
+                result = LoadResult::BadPassword;
+                return false;
+            }
+            return true;
+        case 2:
+            holders.txtEncryptedAdmin = std::string(line);
+            return true;
+        case 3:
+            holders.txtQuestion = DecryptText(line, fixed::kFixedKey, 0);
+            return true;
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+            holders.reserved[number - 4] = DecryptText(line, key, 0);
+            return true;
+        case 8:
+            holders.txtDefaults = DecryptText(line, fixed::kFixedKey, 0);
+            return true;
+        default:
+            if (auto entryLine = entryline::fromStored(DecryptText(line, key, 0))) {
+                holders.lstDesc.push_back(std::move(*entryLine));
+                return true;
+            }
+            result = LoadResult::CorruptFile;
+            return false;
+        }
+    });
+    return result;
+}
+
+LoadResult LoadPassFile(Holders &holders)
+{
+    if (holders.txtAdmin.empty())
+        return LoadResult::NoKey;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(holders.txtPath, ec))
+        return LoadResult::GoodPassword;
+    std::ifstream in(holders.txtPath, std::ios::binary);
+    if (!in)
+        return LoadResult::BadPassword;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return LoadResult::BadPassword;
+    return LoadPassFileBytes(bytes, holders);
+}
+
+SaveResult SavePassFile(const std::filesystem::path &path, const Holders &holders,
+                        RandomSource &random, FileServices &files)
+{
+    const auto failed = [&](const std::string &reason) {
+        return SaveResult{false, "Could not save " + path.string() + ": " + reason};
+    };
+    auto writer = files.beginAtomicWrite(path);
+    if (!writer->errorString().empty())
+        return failed(writer->errorString());
+
+    const std::string &key = holders.txtAdmin;
+    std::string line;
+    const auto put = [&](std::string cipher) {
+        line = std::move(cipher);
+        line += "\r\n";
+        return writer->write(line);
+    };
+    bool ok = put(EncryptText(fixed::kVerificationPhrase, key, 0, random))
+              && put(holders.txtAnswer.empty()
+                         ? holders.txtEncryptedAdmin
+                         : EncryptText(holders.txtAdmin, holders.txtAnswer, 50, random))
+              && put(EncryptText(holders.txtQuestion, fixed::kFixedKey, 0, random));
+    for (std::size_t i = 0; ok && i < holders.reserved.size(); ++i)
+        ok = put(EncryptText(holders.reserved[i], key, 0, random));
+    ok = ok && put(EncryptText(holders.txtDefaults, fixed::kFixedKey, 0, random));
+    for (std::size_t i = 0; ok && i < holders.lstDesc.size(); ++i)
+        ok = put(EncryptText(entryline::toStored(holders.lstDesc[i]), key, 0, random));
+    if (!ok || !writer->commit())
+        return failed(writer->errorString());
+    return {};
+}
+
+} // namespace kv

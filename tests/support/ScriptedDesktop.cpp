@@ -1,0 +1,216 @@
+#include "support/ScriptedDesktop.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <cstdlib>
+#include <cstdio>
+
+namespace kv::test {
+
+QString buttonName(MsgResult result)
+{
+    switch (result) {
+    case MsgResult::OK:
+        return QStringLiteral("OK");
+    case MsgResult::Cancel:
+        return QStringLiteral("Cancel");
+    case MsgResult::Yes:
+        return QStringLiteral("Yes");
+    case MsgResult::No:
+        break;
+    }
+    return QStringLiteral("No");
+}
+
+namespace {
+
+DesktopEvent event(DesktopEvent::Kind kind, const QString &text = {}, const QString &title = {})
+{
+    DesktopEvent e;
+    e.kind = kind;
+    e.text = text;
+    e.title = title;
+    return e;
+}
+
+void pumpQt()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class ScriptedDesktop::Events : public EventPump {
+public:
+    explicit Events(ScriptedDesktop &d) : m_d(d) {}
+    void pumpEvents() override
+    {
+        m_d.m_timeline.push_back(event(DesktopEvent::Kind::Pump));
+        pumpQt();
+    }
+    void waitMs(int ms) override
+    {
+        DesktopEvent e = event(DesktopEvent::Kind::Wait);
+        e.ms = ms;
+        m_d.m_timeline.push_back(e);
+        m_d.m_clock += std::uint32_t(ms > 0 ? ms : 0);
+        pumpQt();
+        if (!m_d.m_waitActions.empty()) {
+            auto action = std::move(m_d.m_waitActions.front());
+            m_d.m_waitActions.pop_front();
+            m_d.m_idleWaits = 0;
+            action();
+            pumpQt();
+        } else if (++m_d.m_idleWaits > 100000) {
+            // A program waiting forever on a window the test never closes: stop loudly.
+            std::fprintf(stderr, "ScriptedDesktop: endless wait, no scripted action left\n");
+            std::abort();
+        }
+    }
+    std::uint32_t tickCount() override { return m_d.m_clock; }
+
+private:
+    ScriptedDesktop &m_d;
+};
+
+class ScriptedDesktop::Boxes : public Dialogs {
+public:
+    explicit Boxes(ScriptedDesktop &d) : m_d(d) {}
+    MsgResult messageBox(const MessageBoxRequest &r) override
+    {
+        MsgResult result = defaultAnswer(r);
+        if (!m_d.m_msgAnswers.empty()) {
+            result = m_d.m_msgAnswers.front();
+            m_d.m_msgAnswers.pop_front();
+        }
+        DesktopEvent e = event(DesktopEvent::Kind::MessageBox, r.text, r.title);
+        e.icon = r.icon;
+        e.buttons = r.buttons;
+        e.secondIsDefault = r.secondIsDefault;
+        e.answer = buttonName(result);
+        m_d.m_timeline.push_back(e);
+        return result;
+    }
+    QString inputBox(const QString &prompt, const QString &title,
+                     const QString &defaultText) override
+    {
+        QString typed;
+        if (!m_d.m_inputAnswers.empty()) {
+            typed = m_d.m_inputAnswers.front();
+            m_d.m_inputAnswers.pop_front();
+        }
+        DesktopEvent e = event(DesktopEvent::Kind::InputBox, prompt, title);
+        e.answer = typed;
+        Q_UNUSED(defaultText);
+        m_d.m_timeline.push_back(e);
+        return typed;
+    }
+
+private:
+    static MsgResult defaultAnswer(const MessageBoxRequest &r)
+    {
+        switch (r.buttons) {
+        case MsgButtons::OK:
+            return MsgResult::OK;
+        case MsgButtons::OKCancel:
+            return r.secondIsDefault ? MsgResult::Cancel : MsgResult::OK;
+        case MsgButtons::YesNo:
+            break;
+        }
+        return r.secondIsDefault ? MsgResult::No : MsgResult::Yes;
+    }
+    ScriptedDesktop &m_d;
+};
+
+class ScriptedDesktop::Random : public RandomSource {
+public:
+    double uniform() override { return std::uniform_real_distribution<double>(0.0, 1.0)(m_gen); }
+
+private:
+    std::mt19937_64 m_gen{20261215};
+};
+
+// Real files, except that a save can be told to fail after some writes.
+class ScriptedDesktop::Files : public QtFileServices {
+public:
+    explicit Files(ScriptedDesktop &d) : m_d(d) {}
+    std::unique_ptr<AtomicWriter> beginAtomicWrite(const std::filesystem::path &path) override
+    {
+        auto real = QtFileServices::beginAtomicWrite(path);
+        if (!m_d.m_failAfterWrites)
+            return real;
+        const int allowed = *m_d.m_failAfterWrites;
+        m_d.m_failAfterWrites.reset();
+        return std::make_unique<Failing>(std::move(real), allowed);
+    }
+
+private:
+    class Failing : public AtomicWriter {
+    public:
+        Failing(std::unique_ptr<AtomicWriter> real, int allowed)
+            : m_real(std::move(real)), m_allowed(allowed)
+        {
+        }
+        bool write(std::string_view bytes) override
+        {
+            if (m_allowed-- <= 0) {
+                m_error = "No space left on device";
+                return false;
+            }
+            return m_real->write(bytes);
+        }
+        bool commit() override { return m_error.empty() && m_real->commit(); }
+        std::string errorString() const override
+        {
+            return m_error.empty() ? m_real->errorString() : m_error;
+        }
+
+    private:
+        std::unique_ptr<AtomicWriter> m_real;
+        int m_allowed;
+        std::string m_error;
+    };
+    ScriptedDesktop &m_d;
+};
+
+class ScriptedDesktop::Folder : public ProgramFolder {
+public:
+    explicit Folder(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+    std::filesystem::path programFolder() override { return m_folder; }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+ScriptedDesktop::ScriptedDesktop(std::filesystem::path programFolder)
+    : m_folder(std::move(programFolder)),
+      m_events(std::make_unique<Events>(*this)),
+      m_boxes(std::make_unique<Boxes>(*this)),
+      m_random(std::make_unique<Random>()),
+      m_files(std::make_unique<Files>(*this)),
+      m_folderService(std::make_unique<Folder>(m_folder))
+{
+    m_platform = std::make_unique<Platform>(
+        Platform::Services{m_events.get(), m_boxes.get(), m_random.get(), m_files.get(),
+                           m_folderService.get()},
+        QStringLiteral("Keyvane"));
+    setPlatform(m_platform.get());
+}
+
+ScriptedDesktop::~ScriptedDesktop()
+{
+    setPlatform(nullptr);
+}
+
+std::vector<DesktopEvent> ScriptedDesktop::messageBoxes() const
+{
+    std::vector<DesktopEvent> boxes;
+    for (const auto &e : m_timeline)
+        if (e.kind == DesktopEvent::Kind::MessageBox)
+            boxes.push_back(e);
+    return boxes;
+}
+
+} // namespace kv::test

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/platform/Platform.h"
+#include "core/platform/qt/QtFileServices.h"
+
+#include <QString>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace kv::test {
+
+// One thing the program did on the desktop, in the order it happened.
+struct DesktopEvent {
+    enum class Kind { MessageBox, InputBox, Wait, Pump };
+    Kind kind = Kind::Pump;
+    QString text;  // message or prompt
+    QString title;
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::OK;
+    bool secondIsDefault = false;
+    int ms = 0;      // Wait
+    QString answer;  // what the scripted user answered (button name or typed text)
+};
+
+// The scripted desktop: a Platform whose dialogs answer from queues, whose clock is virtual
+// (waits return at once and advance it), and which records everything as one timeline. Files
+// are real (in a folder the test owns), with a seam to make the next save fail part-way.
+class ScriptedDesktop {
+public:
+    explicit ScriptedDesktop(std::filesystem::path programFolder);
+    ~ScriptedDesktop();
+
+    Platform &platform() { return *m_platform; }
+
+    // Answers for the next boxes, in order. An unanswered message box takes its default
+    // button; an unanswered input box is cancelled (empty text).
+    void answer(MsgResult result) { m_msgAnswers.push_back(result); }
+    void type(const QString &text) { m_inputAnswers.push_back(text); }
+    // Runs at the next wait, as if the user did it while the program waited.
+    void atNextWait(std::function<void()> action) { m_waitActions.push_back(std::move(action)); }
+    // The next atomic write fails after this many successful writes (0: at the first).
+    void failNextSaveAfterWrites(int writes) { m_failAfterWrites = writes; }
+
+    const std::vector<DesktopEvent> &timeline() const { return m_timeline; }
+    std::vector<DesktopEvent> messageBoxes() const;
+    std::uint32_t now() const { return m_clock; }
+    int pendingAnswers() const { return int(m_msgAnswers.size() + m_inputAnswers.size()); }
+
+private:
+    class Events;
+    class Boxes;
+    class Random;
+    class Files;
+    class Folder;
+    friend class Events;
+    friend class Boxes;
+    friend class Files;
+
+    std::vector<DesktopEvent> m_timeline;
+    std::deque<MsgResult> m_msgAnswers;
+    std::deque<QString> m_inputAnswers;
+    std::deque<std::function<void()>> m_waitActions;
+    std::optional<int> m_failAfterWrites;
+    std::uint32_t m_clock = 1000;
+    int m_idleWaits = 0;
+    std::filesystem::path m_folder;
+
+    std::unique_ptr<Events> m_events;
+    std::unique_ptr<Boxes> m_boxes;
+    std::unique_ptr<Random> m_random;
+    std::unique_ptr<Files> m_files;
+    std::unique_ptr<Folder> m_folderService;
+    std::unique_ptr<Platform> m_platform;
+};
+
+QString buttonName(MsgResult result);
+
+} // namespace kv::test
