@@ -1,5 +1,7 @@
 #include "support/ScriptedDesktop.h"
 
+#include "store/Cp1252.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -23,9 +25,7 @@ QString buttonName(MsgResult result)
     return QStringLiteral("No");
 }
 
-namespace {
-
-DesktopEvent event(DesktopEvent::Kind kind, const QString &text = {}, const QString &title = {})
+DesktopEvent desktopEvent(DesktopEvent::Kind kind, const QString &text, const QString &title)
 {
     DesktopEvent e;
     e.kind = kind;
@@ -33,6 +33,8 @@ DesktopEvent event(DesktopEvent::Kind kind, const QString &text = {}, const QStr
     e.title = title;
     return e;
 }
+
+namespace {
 
 void pumpQt()
 {
@@ -47,12 +49,12 @@ public:
     explicit Events(ScriptedDesktop &d) : m_d(d) {}
     void pumpEvents() override
     {
-        m_d.m_timeline.push_back(event(DesktopEvent::Kind::Pump));
+        m_d.m_timeline.push_back(desktopEvent(DesktopEvent::Kind::Pump));
         pumpQt();
     }
     void waitMs(int ms) override
     {
-        DesktopEvent e = event(DesktopEvent::Kind::Wait);
+        DesktopEvent e = desktopEvent(DesktopEvent::Kind::Wait);
         e.ms = ms;
         m_d.m_timeline.push_back(e);
         m_d.m_clock += std::uint32_t(ms > 0 ? ms : 0);
@@ -85,7 +87,7 @@ public:
             result = m_d.m_msgAnswers.front();
             m_d.m_msgAnswers.pop_front();
         }
-        DesktopEvent e = event(DesktopEvent::Kind::MessageBox, r.text, r.title);
+        DesktopEvent e = desktopEvent(DesktopEvent::Kind::MessageBox, r.text, r.title);
         e.icon = r.icon;
         e.buttons = r.buttons;
         e.secondIsDefault = r.secondIsDefault;
@@ -101,7 +103,7 @@ public:
             typed = m_d.m_inputAnswers.front();
             m_d.m_inputAnswers.pop_front();
         }
-        DesktopEvent e = event(DesktopEvent::Kind::InputBox, prompt, title);
+        DesktopEvent e = desktopEvent(DesktopEvent::Kind::InputBox, prompt, title);
         e.answer = typed;
         Q_UNUSED(defaultText);
         m_d.m_timeline.push_back(e);
@@ -184,17 +186,86 @@ private:
     std::filesystem::path m_folder;
 };
 
+// Keystrokes, launches and file dialogs only go on the timeline; what the test asserts is the
+// order and content of what the program asked the desktop to do.
+class ScriptedDesktop::Keys : public KeystrokeSender {
+public:
+    explicit Keys(ScriptedDesktop &d) : m_d(d) {}
+    bool available() override { return m_d.m_keysAvailable; }
+    bool sendKeys(std::string_view keys) override
+    {
+        m_d.record(desktopEvent(DesktopEvent::Kind::Keys,
+                                QString::fromStdString(cp1252::toUtf8(keys))));
+        return true;
+    }
+    void rememberFocus() override {}
+    void restoreFocus() override {}
+    bool focusIsRemembered() override { return true; }
+
+private:
+    ScriptedDesktop &m_d;
+};
+
+class ScriptedDesktop::Launch : public Launcher {
+public:
+    explicit Launch(ScriptedDesktop &d) : m_d(d) {}
+    bool startProgram(const std::filesystem::path &program) override
+    {
+        m_d.record(desktopEvent(DesktopEvent::Kind::StartProgram,
+                                QString::fromStdString(program.string())));
+        return true;
+    }
+    OpenResult openAddress(const std::string &address) override
+    {
+        m_d.record(desktopEvent(DesktopEvent::Kind::OpenAddress, QString::fromStdString(address)));
+        return OpenResult::Opened;
+    }
+
+private:
+    ScriptedDesktop &m_d;
+};
+
+class ScriptedDesktop::FileDialogs : public kv::FileDialogs {
+public:
+    explicit FileDialogs(ScriptedDesktop &d) : m_d(d) {}
+    FileDialogAnswer showFileDialog(const FileDialogRequest &request) override
+    {
+        FileDialogAnswer answer;
+        DesktopEvent e = desktopEvent(DesktopEvent::Kind::FileDialog, request.filter,
+                                      request.title);
+        if (!m_d.m_fileAnswers.empty()) {
+            answer = m_d.m_fileAnswers.front();
+            m_d.m_fileAnswers.pop_front();
+        }
+        e.answer = answer.accepted ? answer.fileName : QString();
+        m_d.record(e);
+        return answer;
+    }
+
+private:
+    ScriptedDesktop &m_d;
+};
+
 ScriptedDesktop::ScriptedDesktop(std::filesystem::path programFolder)
     : m_folder(std::move(programFolder)),
       m_events(std::make_unique<Events>(*this)),
       m_boxes(std::make_unique<Boxes>(*this)),
       m_random(std::make_unique<Random>()),
       m_files(std::make_unique<Files>(*this)),
-      m_folderService(std::make_unique<Folder>(m_folder))
+      m_folderService(std::make_unique<Folder>(m_folder)),
+      m_keys(std::make_unique<Keys>(*this)),
+      m_launcher(std::make_unique<Launch>(*this)),
+      m_fileDialogs(std::make_unique<FileDialogs>(*this))
 {
     m_platform = std::make_unique<Platform>(
-        Platform::Services{m_events.get(), m_boxes.get(), m_random.get(), m_files.get(),
-                           m_folderService.get()},
+        Platform::Services{.events = m_events.get(),
+                           .dialogs = m_boxes.get(),
+                           .random = m_random.get(),
+                           .files = m_files.get(),
+                           .folder = m_folderService.get(),
+                           .keys = m_keys.get(),
+                           .launcher = m_launcher.get(),
+                           .fileDialogs = m_fileDialogs.get()},
         QStringLiteral("Keyvane"));
     setPlatform(m_platform.get());
 }

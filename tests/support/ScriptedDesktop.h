@@ -16,7 +16,7 @@ namespace kv::test {
 
 // One thing the program did on the desktop, in the order it happened.
 struct DesktopEvent {
-    enum class Kind { MessageBox, InputBox, Wait, Pump };
+    enum class Kind { MessageBox, InputBox, Wait, Pump, Keys, StartProgram, OpenAddress, FileDialog };
     Kind kind = Kind::Pump;
     QString text;  // message or prompt
     QString title;
@@ -24,7 +24,7 @@ struct DesktopEvent {
     MsgButtons buttons = MsgButtons::OK;
     bool secondIsDefault = false;
     int ms = 0;      // Wait
-    QString answer;  // what the scripted user answered (button name or typed text)
+    QString answer;  // what the scripted user answered (button name, typed text, chosen file)
 };
 
 // The scripted desktop: a Platform whose dialogs answer from queues, whose clock is virtual
@@ -45,8 +45,14 @@ public:
     void atNextWait(std::function<void()> action) { m_waitActions.push_back(std::move(action)); }
     // The next atomic write fails after this many successful writes (0: at the first).
     void failNextSaveAfterWrites(int writes) { m_failAfterWrites = writes; }
+    // The user's choice in the next file dialog (an unanswered dialog is cancelled).
+    void chooseFile(const FileDialogAnswer &answer) { m_fileAnswers.push_back(answer); }
+
+    // Whether keystrokes can be synthesized on this desktop (true unless a test says not).
+    void setKeysAvailable(bool available) { m_keysAvailable = available; }
 
     const std::vector<DesktopEvent> &timeline() const { return m_timeline; }
+    void record(const DesktopEvent &event) { m_timeline.push_back(event); }
     std::vector<DesktopEvent> messageBoxes() const;
     std::uint32_t now() const { return m_clock; }
     int pendingAnswers() const { return int(m_msgAnswers.size() + m_inputAnswers.size()); }
@@ -57,6 +63,9 @@ private:
     class Random;
     class Files;
     class Folder;
+    class Keys;
+    class Launch;
+    class FileDialogs;
     friend class Events;
     friend class Boxes;
     friend class Files;
@@ -65,9 +74,11 @@ private:
     std::deque<MsgResult> m_msgAnswers;
     std::deque<QString> m_inputAnswers;
     std::deque<std::function<void()>> m_waitActions;
+    std::deque<FileDialogAnswer> m_fileAnswers;
     std::optional<int> m_failAfterWrites;
     std::uint32_t m_clock = 1000;
     int m_idleWaits = 0;
+    bool m_keysAvailable = true;
     std::filesystem::path m_folder;
 
     std::unique_ptr<Events> m_events;
@@ -75,9 +86,14 @@ private:
     std::unique_ptr<Random> m_random;
     std::unique_ptr<Files> m_files;
     std::unique_ptr<Folder> m_folderService;
+    std::unique_ptr<Keys> m_keys;
+    std::unique_ptr<Launch> m_launcher;
+    std::unique_ptr<FileDialogs> m_fileDialogs;
     std::unique_ptr<Platform> m_platform;
 };
 
 QString buttonName(MsgResult result);
+DesktopEvent desktopEvent(DesktopEvent::Kind kind, const QString &text = {},
+                          const QString &title = {});
 
 } // namespace kv::test

@@ -1,6 +1,8 @@
 #include "core/platform/Platform.h"
 
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 namespace kv {
 
@@ -13,6 +15,12 @@ Platform::Platform(const Services &services, QString programTitle)
 {
     assert(services.events && services.dialogs && services.random && services.files
            && services.folder);
+}
+
+void Platform::missingService()
+{
+    std::fputs("Keyvane: a desktop service this build needs is missing\n", stderr);
+    std::abort();
 }
 
 MsgResult Platform::msgBox(const QString &text, MsgButtons buttons, MsgIcon icon,

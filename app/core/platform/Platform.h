@@ -2,7 +2,10 @@
 
 #include "core/platform/Dialogs.h"
 #include "core/platform/EventPump.h"
+#include "core/platform/FileDialogs.h"
 #include "core/platform/FileServices.h"
+#include "core/platform/KeystrokeSender.h"
+#include "core/platform/Launcher.h"
 #include "core/platform/ProgramFolder.h"
 #include "core/platform/RandomSource.h"
 
@@ -12,7 +15,7 @@ namespace kv {
 
 // The desktop services every window uses, gathered in one place. The real program installs
 // the Qt/X11 implementations; tests install the scripted desktop. Services that later windows
-// need (keystroke sender, launcher, file and printer dialogs) join this bundle beside these.
+// need (printer dialog, ...) join this bundle beside these.
 class Platform {
 public:
     struct Services {
@@ -21,6 +24,9 @@ public:
         RandomSource *random = nullptr;
         FileServices *files = nullptr;
         ProgramFolder *folder = nullptr;
+        KeystrokeSender *keys = nullptr;
+        Launcher *launcher = nullptr;
+        FileDialogs *fileDialogs = nullptr;
     };
 
     explicit Platform(const Services &services, QString programTitle);
@@ -30,6 +36,11 @@ public:
     RandomSource &random() const { return *m_services.random; }
     FileServices &files() const { return *m_services.files; }
     ProgramFolder &folder() const { return *m_services.folder; }
+    // The services below are present wherever the program runs; a build that lacks one fails
+    // loudly at its first use rather than pretending to work.
+    KeystrokeSender &keys() const { return *required(m_services.keys); }
+    Launcher &launcher() const { return *required(m_services.launcher); }
+    FileDialogs &fileDialogs() const { return *required(m_services.fileDialogs); }
 
     // A message box; an empty title shows the program's own title.
     MsgResult msgBox(const QString &text, MsgButtons buttons = MsgButtons::OK,
@@ -40,6 +51,15 @@ public:
     const QString &programTitle() const { return m_programTitle; }
 
 private:
+    template <typename T>
+    static T *required(T *service)
+    {
+        if (!service)
+            missingService();
+        return service;
+    }
+    [[noreturn]] static void missingService();
+
     Services m_services;
     QString m_programTitle;
 };

@@ -3,6 +3,7 @@
 #include "core/platform/qt/QtDialogs.h"
 #include "core/platform/qt/QtEventPump.h"
 #include "core/platform/qt/QtFileServices.h"
+#include "core/platform/qt/QtLauncher.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -33,13 +34,18 @@ struct QtPlatform::Impl {
     SystemRandom random;
     QtFileServices files;
     ExecutableFolder folder;
+    QtLauncher launcher;
 };
 
 QtPlatform::QtPlatform() : m_impl(std::make_unique<Impl>())
 {
     m_platform = std::make_unique<Platform>(
-        Platform::Services{&m_impl->events, &m_impl->dialogs, &m_impl->random, &m_impl->files,
-                           &m_impl->folder},
+        Platform::Services{.events = &m_impl->events,
+                           .dialogs = &m_impl->dialogs,
+                           .random = &m_impl->random,
+                           .files = &m_impl->files,
+                           .folder = &m_impl->folder,
+                           .launcher = &m_impl->launcher},
         QStringLiteral("Keyvane"));
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+// Synthesizes keystrokes into the window that has the keyboard focus.
+class KeystrokeSender {
+public:
+    virtual ~KeystrokeSender() = default;
+    // True when keystrokes can be synthesized on this desktop (on Linux: an X11 display with
+    // the XTest extension). The program refuses to run where they cannot.
+    virtual bool available() = 0;
+    // Types keys, a text in the keystroke notation ("{a}", runs of braced characters, the key
+    // names such as "{ENTER}", "%{f}" for Alt+F), as code-page bytes. Returns false when the
+    // keys could not be synthesized at all.
+    virtual bool sendKeys(std::string_view keys) = 0;
+    // Notes the window that has the keyboard focus now (before any window of ours shows).
+    virtual void rememberFocus() = 0;
+    // After our window hid: if the focus fell to no window (or the root), gives it back to the
+    // remembered window.
+    virtual void restoreFocus() = 0;
+    // True when the focused window is the remembered one (or nothing was remembered).
+    virtual bool focusIsRemembered() = 0;
+};
+
+} // namespace kv
