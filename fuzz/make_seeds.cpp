@@ -1,0 +1,104 @@
+// Writes the seed corpus of the fuzz targets: real cipher texts and real password files made
+// by the program's own writer, so the fuzzers start from inputs that get past every check.
+// Usage: kv_make_seeds <seeds folder>   (writes <folder>/decrypt/* and <folder>/load/*)
+
+#include "FuzzChecks.h"
+
+#include "store/Cipher.h"
+#include "store/EntryLine.h"
+#include "store/FixedValues.h"
+#include "store/Holders.h"
+#include "store/PassFile.h"
+#include "support/MemoryFiles.h"
+#include "support/SplitMixRandom.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+using namespace kv;
+using kv::fuzz::DecryptInput;
+using kv::fuzz::LoadInput;
+
+namespace
+{
+
+void writeSeed(const std::filesystem::path &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string savedFile(const Holders &holders)
+{
+    fuzz::MemoryFiles files;
+    fuzz::SplitMixRandom random(holders.lstDesc.size());
+    SavePassFile("Pw.kvn", holders, random, files);
+    return files.contents("Pw.kvn");
+}
+
+Holders sampleHolders(std::string key)
+{
+    Holders h;
+    h.txtAdmin = std::move(key);
+    h.txtQuestion = "Name of the first pet?";
+    h.txtDefaults = "011021";
+    h.lstDesc.push_back(entryline::build({ "Mail \xE9t\xE9", "anna", "s3cr\xEAt",
+        "{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}", "", 'P' }));
+    h.lstDesc.push_back(entryline::build(
+        { "Bank", "", "1234", "{@PASSWORD@}  {ENTER}", "https://bank.example/login", 'W' }));
+    h.lstDesc.push_back(entryline::build(
+        { "Editor", "root", "", "{@PROGRAM@}  {@USER@}", "/usr/bin/editor", 'P' }));
+    h.lstDesc.push_back(entryline::build({ std::string(500, 'D'), std::string(40, 'u'),
+        std::string(40, 'p'), std::string(200, 'k'), "", 'P' }));
+    return h;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <seeds folder>\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    std::filesystem::create_directories(root / "decrypt");
+    std::filesystem::create_directories(root / "load");
+    fuzz::SplitMixRandom random;
+
+    const std::string entry = entryline::toStored(sampleHolders("k").lstDesc[0]);
+    const struct {
+        const char *name;
+        std::string text, key;
+        int salt;
+    } ciphers[] = {
+        { "empty-text", "", "key", 0 },
+        { "verification", std::string(fixed::kVerificationPhrase), "admin", 0 },
+        { "encrypted-admin", "pass", "answer", 50 },
+        { "fixed-key", "100000", std::string(fixed::kFixedKey), 0 },
+        { "entry-line", entry, "admin", 0 },
+        { "empty-key", "text", "", 0 },
+    };
+    for (const auto &c : ciphers)
+        writeSeed(root / "decrypt" / c.name,
+            fuzz::encodeDecryptInput(
+                { c.salt, c.key, EncryptText(c.text, c.key, c.salt, random) }));
+    writeSeed(root / "decrypt" / "below-range",
+        fuzz::encodeDecryptInput({ 0, "key", "\x85\x90\xA0 plain" }));
+
+    Holders full = sampleHolders("admin");
+    full.txtAnswer = "Rex";
+    Holders bare;
+    bare.txtAdmin = std::string(fixed::kNoPasswordKey);
+    const std::string fullFile = savedFile(full);
+    writeSeed(root / "load" / "full", fuzz::encodeLoadInput({ false, "admin", fullFile }));
+    writeSeed(root / "load" / "no-password",
+        fuzz::encodeLoadInput({ false, bare.txtAdmin, savedFile(bare) }));
+    writeSeed(root / "load" / "wrong-key", fuzz::encodeLoadInput({ false, "Admin", fullFile }));
+    // An empty line after the entries: the load stops there with every entry before it kept.
+    writeSeed(root / "load" / "corrupt-entry",
+        fuzz::encodeLoadInput({ true, "admin", fullFile + "\r\n" }));
+    writeSeed(root / "load" / "header-only",
+        fuzz::encodeLoadInput({ true, "k", "x\r\n\x86\x87\nplain" }));
+    return 0;
+}
