@@ -1,0 +1,209 @@
+#include "password/AdminPass_frm.h"
+
+#include "core/Globals.h"
+#include "core/Password_frm.h"
+#include "core/platform/Platform.h"
+#include "password/PassFileHeader.h"
+#include "password/TypedText.h"
+#include "store/Cipher.h"
+#include "store/FixedValues.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+namespace kv {
+
+namespace {
+
+constexpr int kMaxPasswordLength = 40;
+constexpr char kEmptyPressesProperty[] = "AdminPass_frm.emptyPresses";
+
+const QColor kBackground(192, 192, 192);
+
+// The background tile of a window without a skin: plain background grey, so the tiled window
+// looks plain.
+QPixmap plainTile()
+{
+    QPixmap tile(33, 34);
+    tile.fill(kBackground);
+    return tile;
+}
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return {twips(left), twips(top), twips(width), twips(height)};
+}
+
+} // namespace
+
+AdminPass_frm::AdminPass_frm(Password_frm &main)
+    : Form(QStringLiteral("AdminPass_frm")), m_main(main)
+{
+    setWindowTitle(QStringLiteral("Keyvane"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                   | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setFixedSize(twips(3075), twips(1245));
+    QPalette background = palette();
+    background.setColor(QPalette::Window, kBackground);
+    setPalette(background);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(twipsRect(0, 0, 495, 510));
+    Image1->setPixmap(plainTile());
+    Image1->hide();
+
+    Label1 = new QLabel(QStringLiteral("Password:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(twipsRect(120, 240, 855, 255));
+    QFont labelFont(QStringLiteral("MS Sans Serif"));
+    labelFont.setPointSizeF(8.25);
+    labelFont.setBold(true);
+    Label1->setFont(labelFont);
+    Label1->setAttribute(Qt::WA_TranslucentBackground);
+    Label1->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+
+    txtAdminPass = new QLineEdit(this);
+    txtAdminPass->setObjectName(QStringLiteral("txtAdminPass"));
+    txtAdminPass->setGeometry(twipsRect(1080, 240, 1815, 255));
+    txtAdminPass->setEchoMode(QLineEdit::Password);
+    txtAdminPass->setStyleSheet(QStringLiteral(
+        "QLineEdit { lineedit-password-character: 42; background: white; color: black; }"));
+    txtAdminPass->installEventFilter(this);
+
+    cmdForgot = new QPushButton(QStringLiteral("I Forgot My Password"), this);
+    cmdForgot->setObjectName(QStringLiteral("cmdForgot"));
+    cmdForgot->setGeometry(twipsRect(120, 720, 1815, 300));
+    connect(cmdForgot, &QPushButton::clicked, this, &AdminPass_frm::cmdForgot_Click);
+
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(twipsRect(2160, 720, 735, 300));
+    cmdOK->setDefault(true);
+    connect(cmdOK, &QPushButton::clicked, this, &AdminPass_frm::cmdOK_Click);
+
+    setTabOrder(txtAdminPass, cmdForgot);
+    setTabOrder(cmdForgot, cmdOK);
+    txtAdminPass->setFocus();
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void AdminPass_frm::load()
+{
+    Holders &holders = m_main.holders();
+    // A file that cannot be read, or ends before its Defaults line, shows the plain window.
+    const auto defaults = storedDefaults(holders.txtPath);
+    if (!defaults)
+        return;
+    if (defaultsSkipPassword(*defaults)) {
+        holders.txtAdmin = std::string(fixed::kNoPasswordKey);
+        close();
+        return;
+    }
+    if (defaultsSkinCode(*defaults) != '0')
+        Label1->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+}
+
+void AdminPass_frm::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawTiledPixmap(rect(), Image1->pixmap());
+}
+
+void AdminPass_frm::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the button that has the focus, else the default button OK.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        (focused ? focused : cmdOK)->click();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+bool AdminPass_frm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtAdminPass && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        endProgram();
+        return true;
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void AdminPass_frm::cmdOK_Click()
+{
+    if (txtAdminPass->text().isEmpty()) {
+        platform().msgBox(QStringLiteral("You must supply a Password"), MsgButtons::OK,
+                          MsgIcon::Information, QStringLiteral("Password?"));
+        txtAdminPass->setFocus();
+        setEmptyPresses(emptyPresses() + 1);
+        if (emptyPresses() >= 2)
+            endProgram();
+        return;
+    }
+    const auto password = typedText(txtAdminPass->text().left(kMaxPasswordLength));
+    if (!password) {
+        refuseOutsideCodePage(QStringLiteral("Password"));
+        txtAdminPass->setFocus();
+        return;
+    }
+    m_main.holders().txtAdmin = *password;
+    close();
+}
+
+void AdminPass_frm::cmdForgot_Click()
+{
+    const auto &path = m_main.holders().txtPath;
+    if (!PathExists(path))
+        return;
+    auto lines = readLeadingLines(path, 3);
+    if (!lines)
+        return;
+    lines->resize(3);
+    const std::string question = DecryptText((*lines)[2], fixed::kFixedKey, 0);
+    const QString reply = platform().inputBox(
+        QStringLiteral("Enter the answer to the following Question:\n\n") + shownText(question));
+    if (reply.isEmpty())
+        return;
+    const auto answer = typedText(reply);
+    if (!answer) {
+        refuseOutsideCodePage(QStringLiteral("Answer"));
+    } else if (const auto password = recoverAdminPassword((*lines)[0], (*lines)[1], *answer)) {
+        platform().msgBox(QStringLiteral("Your Password is:\n\n") + shownText(*password),
+                          MsgButtons::OK, MsgIcon::Information,
+                          QStringLiteral("Password Recovery"));
+        txtAdminPass->setText(shownText(*password));
+    } else {
+        platform().msgBox(QStringLiteral("Incorrect Answer"), MsgButtons::OK, MsgIcon::Exclamation,
+                          QStringLiteral("Password?"));
+    }
+    txtAdminPass->setFocus();
+}
+
+void AdminPass_frm::endProgram()
+{
+    emit endProgramRequested();
+    close();
+}
+
+int AdminPass_frm::emptyPresses() const
+{
+    return m_main.property(kEmptyPressesProperty).toInt();
+}
+
+void AdminPass_frm::setEmptyPresses(int count)
+{
+    m_main.setProperty(kEmptyPressesProperty, count);
+}
+
+} // namespace kv

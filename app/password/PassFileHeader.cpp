@@ -1,0 +1,118 @@
+#include "password/PassFileHeader.h"
+
+#include "store/Cipher.h"
+#include "store/FixedValues.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace kv {
+
+namespace {
+
+// Header lines, in file order, counting from 0.
+constexpr std::size_t kVerificationLine = 0;
+constexpr std::size_t kEncryptedAdminLine = 1;
+constexpr std::size_t kDefaultsLine = 7;
+
+// Salt count of the Encrypted Admin line.
+constexpr int kEncryptedAdminSalt = 50;
+
+// Positions in the Defaults string, counting from 0.
+constexpr std::size_t kNoPasswordPosition = 2;
+constexpr std::size_t kSkinPosition = 3;
+
+} // namespace
+
+std::optional<std::vector<std::string>> readLeadingLines(const std::filesystem::path &path,
+                                                         std::size_t count)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<std::string> lines;
+    std::string line;
+    // Lines end in CR LF; a lone CR or LF ends a line too, as the loader reads them.
+    while (lines.size() < count) {
+        const int c = in.get();
+        if (c == std::char_traits<char>::eof()) {
+            if (in.bad())
+                return std::nullopt;
+            if (!line.empty())
+                lines.push_back(std::move(line));
+            break;
+        }
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && in.peek() == '\n')
+                in.get();
+            lines.push_back(std::move(line));
+            line.clear();
+            continue;
+        }
+        line.push_back(char(c));
+    }
+    return lines;
+}
+
+std::optional<std::string> storedDefaults(const std::filesystem::path &path)
+{
+    const auto lines = readLeadingLines(path, kDefaultsLine + 1);
+    if (!lines || lines->size() <= kDefaultsLine)
+        return std::nullopt;
+    return DecryptText((*lines)[kDefaultsLine], fixed::kFixedKey, 0);
+}
+
+bool defaultsSkipPassword(std::string_view defaults)
+{
+    return defaults.size() > kNoPasswordPosition && defaults[kNoPasswordPosition] == '1';
+}
+
+char defaultsSkinCode(std::string_view defaults)
+{
+    return defaults.size() > kSkinPosition ? defaults[kSkinPosition] : '0';
+}
+
+std::optional<std::string> recoverAdminPassword(std::string_view verificationLine,
+                                                std::string_view encryptedAdminLine,
+                                                std::string_view answer)
+{
+    std::string candidate = DecryptText(encryptedAdminLine, answer, kEncryptedAdminSalt);
+    if (DecryptText(verificationLine, candidate, 0) != fixed::kVerificationPhrase)
+        return std::nullopt;
+    return candidate;
+}
+
+SetAsideResult setAsideDamagedFile(const std::filesystem::path &path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (int n = 1; n < 10000; ++n) {
+        fs::path target = path;
+        target += n == 1 ? ".damaged" : ".damaged." + std::to_string(n);
+        if (fs::symlink_status(target, ec).type() != fs::file_type::not_found)
+            continue;
+        // A hard link claims the new name atomically and fails if the name was taken in the
+        // meantime; a file system without hard links falls back to a plain rename.
+        ec.clear();
+        fs::create_hard_link(path, target, ec);
+        if (!ec) {
+            fs::remove(path, ec);
+            if (ec) {
+                const std::string reason = ec.message();
+                fs::remove(target, ec);
+                return {std::nullopt, reason};
+            }
+            return {target, {}};
+        }
+        if (ec == std::errc::file_exists)
+            continue;
+        ec.clear();
+        fs::rename(path, target, ec);
+        if (ec)
+            return {std::nullopt, ec.message()};
+        return {target, {}};
+    }
+    return {std::nullopt, "too many damaged copies are already kept beside it"};
+}
+
+} // namespace kv

@@ -1,0 +1,91 @@
+#include "password/StartupPassword.h"
+
+#include "core/Globals.h"
+#include "core/Password_frm.h"
+#include "core/platform/Platform.h"
+#include "password/AdminPass_frm.h"
+#include "password/PassFileHeader.h"
+#include "store/PassFile.h"
+
+#include <QPointer>
+
+namespace kv {
+
+namespace {
+
+constexpr int kPollMs = 300;
+
+// Shows the startup password window and waits, keeping events flowing, until it has closed.
+// False when the user ended the run from the window.
+bool askForPassword(Password_frm &main)
+{
+    bool endRequested = false;
+    QPointer<AdminPass_frm> window = new AdminPass_frm(main);
+    const auto connection = QObject::connect(window, &AdminPass_frm::endProgramRequested,
+                                             [&endRequested] { endRequested = true; });
+    window->load();
+    if (!window->isClosed())
+        window->show();
+    EventPump &events = platform().events();
+    events.pumpEvents();
+    while (IsFormLoaded(QStringLiteral("AdminPass_frm"))) {
+        WaitMs(kPollMs);
+        events.pumpEvents();
+    }
+    events.pumpEvents();
+    QObject::disconnect(connection);
+    return !endRequested;
+}
+
+// The loader found a damaged entry line. The user may start afresh; the damaged file is then
+// kept under another name rather than deleted, so nothing the user had is lost for good.
+UnlockOutcome offerFreshStart(const std::filesystem::path &path)
+{
+    const QString shownPath = QString::fromStdString(path.string());
+    const MsgResult choice = platform().msgBox(
+        QStringLiteral("The Password file located at ") + shownPath
+            + QStringLiteral("\nis corrupt.\n\n"
+                             "Do you want to Delete this Password file and make a new one now?"),
+        MsgButtons::YesNo, MsgIcon::Critical, QStringLiteral("Corrupt File"), true);
+    if (choice != MsgResult::Yes)
+        return UnlockOutcome::EndProgram;
+    const SetAsideResult aside = setAsideDamagedFile(path);
+    if (aside.keptAs)
+        return UnlockOutcome::FileRemoved;
+    // Starting afresh over a file that is still there would only lead back here.
+    platform().msgBox(QStringLiteral("The Password file located at ") + shownPath
+                          + QStringLiteral("\ncould not be moved out of the way:\n")
+                          + QString::fromStdString(aside.error)
+                          + QStringLiteral("\n\nKeyvane will close now; the file was not changed."),
+                      MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Corrupt File"));
+    return UnlockOutcome::EndProgram;
+}
+
+} // namespace
+
+UnlockOutcome RunUnlockCycle(Password_frm &main, const std::filesystem::path &path)
+{
+    Holders &holders = main.holders();
+    holders.txtPath = path;
+    for (;;) {
+        if (!askForPassword(main))
+            return UnlockOutcome::EndProgram;
+        switch (LoadPassFile(holders)) {
+        case LoadResult::GoodPassword:
+            return UnlockOutcome::Loaded;
+        case LoadResult::CorruptFile:
+            return offerFreshStart(path);
+        case LoadResult::NoKey:
+            return UnlockOutcome::EndProgram;
+        case LoadResult::BadPassword:
+            break;
+        }
+        const MsgResult retry = platform().msgBox(
+            QStringLiteral("Incorrect Password: Do you want to try again?"), MsgButtons::YesNo,
+            MsgIcon::Critical, QStringLiteral("Incorrect Password"));
+        if (retry != MsgResult::Yes)
+            return UnlockOutcome::EndProgram;
+    }
+}
+
+} // namespace kv
