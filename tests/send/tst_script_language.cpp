@@ -125,7 +125,7 @@ private slots:
         QTest::newRow("two spaces in a field split it and lose the characters beside")
             << "{@USER@}"
             << "ab  cd"
-            << "" << QStringList { "text:{b}", "text:{c}" };
+            << "" << QStringList { "text:{a}", "text:{d}" };
         QTest::newRow("short items type nothing")
             << "{}  x  {a}"
             << "u"
