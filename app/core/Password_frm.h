@@ -3,18 +3,22 @@
 #include "core/Form.h"
 #include "store/Holders.h"
 
+#include <filesystem>
+
 class QCheckBox;
+class QCloseEvent;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QListView;
 class QListWidget;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
-class QTextEdit;
-class QLineEdit;
 class QTimer;
 
-namespace kv {
+namespace kv
+{
 
 class EntryListModel;
 
@@ -23,7 +27,8 @@ class EntryListModel;
 //
 // Controls are public, under the names the rest of the program knows them by (member name and
 // objectName alike), so the windows and handlers of other rooms can reach them as they need.
-class Password_frm : public Form {
+class Password_frm : public Form
+{
     Q_OBJECT
 public:
     explicit Password_frm(QWidget *parent = nullptr);
@@ -47,8 +52,8 @@ public:
     // entering the event loop).
     bool load();
 
-    // Ends the program: closes the main window, which closes the other windows of the program.
-    // Leaves the exit routine's save to the caller (see cmdExit).
+    // Ends the program without saving: closes the main window, which closes the other windows
+    // of the program. During load() the window closes when the start-up sequence returns.
     void endProgram();
     // True once endProgram() was called or the window was closed.
     bool programEnded() const { return m_ended; }
@@ -62,17 +67,27 @@ public:
     // so nothing is lost).
     bool saveIfPending();
 
-    // The exit routine: the pending save, the installer temporary folder cleanup, end of the
-    // program. Returns false (and the program goes on) when the save failed and the user chose
-    // to stay.
+    // The exit routine ("E&xit"; also run by "&Close" and at the end of a send): the pending
+    // save, then in setup mode back to send mode, otherwise the installer's leftovers cleared and
+    // the program ended. False when the save failed: the user was told, and the window stays in
+    // its mode with the changes held.
     bool exitProgram();
 
     // Applies the Defaults string in holders().txtDefaults to the window.
     void applyDefaults();
 
-    // Help mode: the "?" button toggles it; handlers with a help text show it instead of acting.
-    bool helpMode() const { return m_helpMode; }
+    // Help mode is the window's pointer (see HelpTexts.h); "?" toggles it.
+    bool helpMode() const;
     void setHelpMode(bool on);
+
+    // The window's outer size in twips, as the layouts give it; the window keeps its place.
+    void setFormSizeTwips(int width, int height);
+    int formWidthTwips() const { return m_widthTw; }
+    int formHeightTwips() const { return m_heightTw; }
+    // Centres the window on the screen.
+    void centreOnScreen();
+    // The default path of the password file: the program folder and "Pw.kvn".
+    static std::filesystem::path defaultPassFilePath();
 
     // Visible controls.
     QListView *lstDesc = nullptr;
@@ -93,7 +108,7 @@ public:
     QLabel *lblDescription = nullptr;
     QLabel *lblUserID = nullptr;
     QLabel *lblPass = nullptr;
-    QTextEdit *txtDescription = nullptr;
+    QPlainTextEdit *txtDescription = nullptr;
     QLineEdit *txtUserID = nullptr;
     QLineEdit *txtPass = nullptr;
     QLabel *lblRandom = nullptr;
@@ -103,7 +118,7 @@ public:
     QPushButton *cmdAdvanced = nullptr;
     QPushButton *cmdDefault = nullptr;
     QPushButton *cmdProgram = nullptr;
-    QTextEdit *txtCommands = nullptr;
+    QPlainTextEdit *txtCommands = nullptr;
     QListWidget *lstChoices = nullptr;
     QLabel *Label5 = nullptr;
     QLabel *Label6 = nullptr;
@@ -118,10 +133,32 @@ public:
 
     EntryListModel &listModel() { return *m_model; }
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void connectHandlers();
+    void layoutSendMode();
+    void applyLabelColours(bool skin);
+    void closeOtherWindows();
+    bool runAgreement();
+    void openAgreementWindow();
+    void openTipsWindow();
+    void onHelpClicked();
+    void onExitClicked();
+    void onSetupClicked();
+    void onCloseSetupClicked();
+    void onDefaultsClicked();
+    void onShowTipsChanged(int state);
+    void onShowTipsLabelClicked();
+    void onCopyrightClicked(bool doubleClick);
+
     Holders m_holders;
     EntryListModel *m_model = nullptr;
-    bool m_helpMode = false;
+    int m_widthTw = 0;
+    int m_heightTw = 0;
+    bool m_loading = false;
     bool m_ended = false;
 };
 

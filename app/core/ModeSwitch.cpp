@@ -1,0 +1,285 @@
+// The two layouts of the main window (send mode and setup mode), the Defaults string's effect on
+// the window, and the handlers that switch between the modes.
+#include "core/Password_frm.h"
+
+#include "core/Globals.h"
+#include "core/HelpTexts.h"
+#include "core/MainLayout.h"
+#include "core/platform/Platform.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace kv
+{
+
+namespace
+{
+
+// Character n (counted from 1) of the Defaults string, or 0 when the string is shorter.
+char defaultsAt(const std::string &defaults, std::size_t n)
+{
+    return n <= defaults.size() ? defaults[n - 1] : '\0';
+}
+
+void setForeground(QWidget *control, const QColor &colour)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    control->setPalette(palette);
+}
+
+QWidget *openWindow(const char *name)
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        if (window->objectName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0
+            && IsFormLoaded(window->objectName()))
+            return window;
+    return nullptr;
+}
+
+const QStringList kCommandWords = { QStringLiteral("ENTER"), QStringLiteral("PAUSE"),
+    QStringLiteral("TAB"), QStringLiteral("Text"), QStringLiteral("@USER@"),
+    QStringLiteral("@PASSWORD@"), QStringLiteral("@PROGRAM@"), QStringLiteral("@MSG_BOX@"),
+    QStringLiteral("@ALT: @"), QStringLiteral("UP"), QStringLiteral("DOWN"), QStringLiteral("LEFT"),
+    QStringLiteral("RIGHT"), QStringLiteral("BKSP"), QStringLiteral("ESC"), QStringLiteral("HOME"),
+    QStringLiteral("END"), QStringLiteral("PGDN"), QStringLiteral("PGUP") };
+
+} // namespace
+
+void Password_frm::layoutSendMode()
+{
+    using namespace layout;
+    const bool longList = defaultsAt(m_holders.txtDefaults, 2) == '1';
+    const int buttonsTop = longList ? 5760 : 2760;
+    setFormSizeTwips(kSendWidth, longList ? kLongListHeight : kSendHeight);
+    for (QWidget *b : { static_cast<QWidget *>(cmdExit), static_cast<QWidget *>(cmdSetup),
+             static_cast<QWidget *>(cmdOK), static_cast<QWidget *>(cmdHelp) })
+        setTop(b, buttonsTop);
+    setTop(lblCopyright1, longList ? 6100 : 3240);
+    setHeight(lstDesc, longList ? 5310 : 2370);
+}
+
+void Password_frm::HideSetup()
+{
+    layoutSendMode();
+    centreOnScreen();
+    for (QWidget *c :
+        std::initializer_list<QWidget *> { cmdUP, cmdDown, cmdEdit, cmdDelete, cmdAlphabetize,
+            lblDescription, txtDescription, lblUserID, txtUserID, lblPass, txtPass, cmdAddToList,
+            lblDirections, cmdExit2, cmdDefaults, chkShowTips, lblShowTips, cmdAdvanced, Border1 })
+        c->hide();
+    for (QWidget *c : { static_cast<QWidget *>(lstDesc), static_cast<QWidget *>(cmdHelp),
+             static_cast<QWidget *>(lblCopyright1), static_cast<QWidget *>(cmdExit),
+             static_cast<QWidget *>(cmdOK), static_cast<QWidget *>(cmdSetup) })
+        c->show();
+    lblCopyright1->move(twips(120), lblCopyright1->y());
+    cmdHelp->move(twips(2640), cmdHelp->y());
+}
+
+void Password_frm::ShowSetup()
+{
+    setFormSizeTwips(layout::kSetupWidth, layout::kSetupHeight);
+    centreOnScreen();
+    layout::moveTo(cmdHelp, 6720, 120);
+    layout::moveTo(lblCopyright1, 2040, 6120);
+    for (QWidget *c : { static_cast<QWidget *>(cmdExit), static_cast<QWidget *>(cmdOK),
+             static_cast<QWidget *>(cmdSetup) })
+        c->hide();
+    for (QWidget *c : std::initializer_list<QWidget *> { lstDesc, cmdHelp, lblCopyright1, cmdUP,
+             cmdDown, cmdEdit, cmdDelete, cmdAlphabetize, lblDescription, txtDescription, lblUserID,
+             txtUserID, lblPass, txtPass, cmdAddToList, lblDirections, cmdExit2, cmdDefaults,
+             chkShowTips, lblShowTips, cmdAdvanced })
+        c->show();
+}
+
+void Password_frm::applyLabelColours(bool skin)
+{
+    const QColor lightGrey(224, 224, 224);
+    for (QWidget *l : { lblPass, lblUserID, lblDescription })
+        setForeground(l, skin ? QColor(Qt::white) : QColor(Qt::black));
+    for (QWidget *l : { lblDirections, Label5, Label6 })
+        setForeground(l, skin ? lightGrey : QColor(0, 0, 255));
+    setForeground(lblRandom, skin ? lightGrey : QColor(Qt::white));
+    setForeground(lblCopyright1, skin ? lightGrey : QColor(0x80, 0x80, 0x80));
+    for (QWidget *l : { Line1, Line2 })
+        setForeground(l, skin ? lightGrey : QColor(0x40, 0x40, 0x40));
+}
+
+void Password_frm::applyDefaults()
+{
+    const std::string &defaults = m_holders.txtDefaults;
+    if (const char skin = defaultsAt(defaults, 4)) {
+        m_holders.txtSkin = std::string(1, skin);
+        if (skin != '0')
+            applyLabelColours(true);
+    }
+
+    QColor listText;
+    switch (defaultsAt(defaults, 5)) {
+    case '0':
+        listText = QColor(0, 0, 128);
+        break;
+    case '1':
+        listText = QColor(0, 0, 255);
+        break;
+    case '2':
+        listText = Qt::white;
+        break;
+    case '3':
+        listText = QApplication::palette().color(QPalette::ButtonText);
+        break;
+    case '4':
+        listText = QColor(128, 0, 0);
+        break;
+    default:
+        break;
+    }
+    if (listText.isValid()) {
+        QPalette palette = lstDesc->palette();
+        palette.setColor(QPalette::Text, listText);
+        lstDesc->setPalette(palette);
+    }
+
+    layoutSendMode();
+
+    switch (defaultsAt(defaults, 6)) {
+    case '0':
+        layout::setTop(lblDirections, 3600);
+        layout::setHeight(txtDescription, 555);
+        break;
+    case '1':
+        layout::setTop(lblDirections, 5520);
+        layout::setHeight(txtDescription, 1275);
+        break;
+    default:
+        break;
+    }
+}
+
+void Password_frm::onSetupClicked()
+{
+    if (helpTest(cmdSetup))
+        return;
+    layout::setHeight(lstDesc, 2370);
+    ShowSetup();
+    m_holders.chkSend = false;
+    // Entering setup mode always writes the file when it is closed.
+    m_holders.chkSaveChanges = true;
+    platform().events().pumpEvents();
+    txtDescription->setFocus();
+
+    lstChoices->clear();
+    lstChoices->addItems(kCommandWords);
+
+    if (m_holders.lstDesc.empty())
+        platform().msgBox(QStringLiteral("For Tips on how to use Keyvane,\n"
+                                         "Click on  'Show Tips Screen'  checkbox at the right"),
+            MsgButtons::OK, MsgIcon::Information, QStringLiteral("Tip"));
+}
+
+void Password_frm::onCloseSetupClicked()
+{
+    if (helpTest(cmdExit2))
+        return;
+    if (QWidget *settings = openWindow("Defaults_frm")) {
+        platform().msgBox(QStringLiteral("Please close the Settings and Defaults form first."),
+            MsgButtons::OK, MsgIcon::Exclamation,
+            QStringLiteral("Settings and Defaults still open.."));
+        settings->raise();
+        settings->activateWindow();
+        return;
+    }
+    lblSaving->show();
+    lblSaving->raise();
+    platform().events().pumpEvents();
+    if (QWidget *random = openWindow("Random_frm"))
+        random->close();
+
+    if (!txtDescription->toPlainText().isEmpty() || !txtUserID->text().isEmpty()
+        || !txtPass->text().isEmpty()) {
+        platform().msgBox(QStringLiteral("You have started a Description, UserID and Password but\n"
+                                         "haven't added it to the list"),
+            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Incomplete Entry"));
+        lblSaving->hide();
+        cmdAddToList->setFocus();
+        return;
+    }
+    if (cmdAdvanced->text() == QStringLiteral("Ad&vanced  <<<")) {
+        cmdAdvanced->click();
+        lstDesc->setFocus();
+    }
+    // A save that failed was reported by the exit routine; the window stays in setup mode with
+    // the changes held, so the user can try again.
+    if (!exitProgram() || !m_holders.chkSend) {
+        lblSaving->hide();
+        return;
+    }
+    if (m_holders.chkFirstTimeSetup)
+        platform().msgBox(
+            QStringLiteral(
+                "**********   IMPORTANT   **********\n"
+                "\n"
+                "Always open Keyvane by pressing:  Ctrl Alt P\n"
+                "and NOT from the Start menu or desktop icon. (assuming you chose P as the "
+                "shortcut)\n"
+                "\n"
+                "Place your cursor in the program or web page where you want to send your "
+                "password to\n"
+                "Press:   Ctrl Alt P   (assuming you chose P as the shortcut)\n"
+                "Select the password you want and press:  'Send'\n"
+                "\n"
+                "If you start Keyvane from the Start menu,\n"
+                "the focus will not be on your program or web page and\n"
+                "Keyvane will not function correctly."),
+            MsgButtons::OK, MsgIcon::Information, QStringLiteral("Read Carefully Please"));
+    lblSaving->hide();
+}
+
+void Password_frm::onDefaultsClicked()
+{
+    if (helpTest(cmdDefaults))
+        return;
+    // The settings window opens here once it exists (settings room).
+}
+
+void Password_frm::onShowTipsLabelClicked()
+{
+    chkShowTips->setChecked(!chkShowTips->isChecked());
+}
+
+void Password_frm::onShowTipsChanged(int state)
+{
+    if (helpTest(chkShowTips)) {
+        // The help test took the click back; the box's handler has run again for value 0.
+        return;
+    }
+    if (state == Qt::Checked) {
+        openTipsWindow();
+    } else {
+        if (QWidget *tips = openWindow("Tips_frm"))
+            tips->close();
+        txtDescription->setFocus();
+    }
+}
+
+void Password_frm::onCopyrightClicked(bool doubleClick)
+{
+    if (doubleClick) {
+        openAgreementWindow();
+    } else if (helpMode()) {
+        setHelpMode(false);
+        openAgreementWindow();
+    }
+}
+
+} // namespace kv

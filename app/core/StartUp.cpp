@@ -1,0 +1,119 @@
+// The start-up sequence of the main window: system check, the password file, first run or
+// unlock, the Defaults string, and the window shown in send mode.
+#include "core/Password_frm.h"
+
+#include "core/Disclaimer_frm.h"
+#include "core/Globals.h"
+#include "core/MainLayout.h"
+#include "core/SystemCheck.h"
+#include "core/UnknownOS_frm.h"
+#include "core/platform/Platform.h"
+#include "password/StartupPassword.h"
+#include "settings/Tips_frm.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace kv
+{
+
+bool Password_frm::load()
+{
+    QPointer<Password_frm> self(this);
+    m_loading = true;
+    const auto finish = [&self](bool goOn) {
+        if (!self)
+            return false;
+        self->m_loading = false;
+        if (goOn && !self->m_ended)
+            return true;
+        self->endProgram();
+        return false;
+    };
+
+    if (!SystemSupported()) {
+        UnknownOS_frm::showModal();
+        return finish(false);
+    }
+    setFormSizeTwips(layout::kSendWidth, layout::kSendHeight);
+
+    const std::filesystem::path path = defaultPassFilePath();
+    if (m_holders.txtPath.empty())
+        m_holders.txtPath = path;
+
+    EventPump &events = platform().events();
+    bool needsSetup = false;
+    for (;;) {
+        if (!PathExists(path)) {
+            if (!runAgreement())
+                return finish(false);
+            needsSetup = true;
+            break;
+        }
+        if (!platform().files().isOrdinaryFile(path)) {
+            // Something that is not an ordinary file holds the name (a folder, say): set up a
+            // new list, without the agreement.
+            needsSetup = true;
+            break;
+        }
+        const UnlockOutcome outcome = RunUnlockCycle(*this, path);
+        if (!self || m_ended || outcome == UnlockOutcome::EndProgram)
+            return finish(false);
+        if (outcome == UnlockOutcome::Loaded) {
+            events.pumpEvents();
+            refreshList();
+            selectEntry(0);
+            break;
+        }
+        // The damaged file was set aside: test again, which now finds no file.
+    }
+    if (needsSetup && (!RunFirstTimeSetup(*this) || !self || m_ended))
+        return finish(false);
+
+    refreshList();
+    applyDefaults();
+    if (currentEntry() < 0)
+        m_holders.chkFirstTimeSetup = true;
+    HideSetup();
+    show();
+    return finish(true);
+}
+
+bool Password_frm::runAgreement()
+{
+    QPointer<Password_frm> self(this);
+    EventPump &events = platform().events();
+    m_holders.chkFistTimeSetup = true;
+    events.pumpEvents();
+    bool refused = false;
+    Disclaimer_frm *window = Disclaimer_frm::showWindow(m_holders);
+    const auto connection
+        = connect(window, &Disclaimer_frm::disagreed, this, [&refused] { refused = true; });
+    events.pumpEvents();
+    while (IsFormLoaded(QStringLiteral("Disclaimer_frm"))) {
+        WaitMs(300);
+        events.pumpEvents();
+    }
+    disconnect(connection);
+    return self && !refused && !m_ended;
+}
+
+void Password_frm::openAgreementWindow()
+{
+    Disclaimer_frm::showWindow(m_holders);
+}
+
+void Password_frm::openTipsWindow()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        if (window->objectName() == QStringLiteral("Tips_frm")
+            && IsFormLoaded(window->objectName())) {
+            window->show();
+            window->raise();
+            return;
+        }
+    (new Tips_frm)->show();
+}
+
+} // namespace kv
