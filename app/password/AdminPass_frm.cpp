@@ -17,9 +17,11 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace kv {
+namespace kv
+{
 
-namespace {
+namespace
+{
 
 constexpr int kMaxPasswordLength = 40;
 constexpr char kEmptyPressesProperty[] = "AdminPass_frm.emptyPresses";
@@ -37,18 +39,18 @@ QPixmap plainTile()
 
 QRect twipsRect(int left, int top, int width, int height)
 {
-    return {twips(left), twips(top), twips(width), twips(height)};
+    return { twips(left), twips(top), twips(width), twips(height) };
 }
 
 } // namespace
 
 AdminPass_frm::AdminPass_frm(Password_frm &main)
-    : Form(QStringLiteral("AdminPass_frm")), m_main(main)
+    : Form(QStringLiteral("AdminPass_frm"))
+    , m_main(main)
 {
     setWindowTitle(QStringLiteral("Keyvane"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                   | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+        | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(twips(3075), twips(1245));
     QPalette background = palette();
     background.setColor(QPalette::Window, kBackground);
@@ -67,7 +69,6 @@ AdminPass_frm::AdminPass_frm(Password_frm &main)
     labelFont.setPointSizeF(8.25);
     labelFont.setBold(true);
     Label1->setFont(labelFont);
-    Label1->setAttribute(Qt::WA_TranslucentBackground);
     Label1->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
 
     txtAdminPass = new QLineEdit(this);
@@ -144,7 +145,7 @@ void AdminPass_frm::cmdOK_Click()
 {
     if (txtAdminPass->text().isEmpty()) {
         platform().msgBox(QStringLiteral("You must supply a Password"), MsgButtons::OK,
-                          MsgIcon::Information, QStringLiteral("Password?"));
+            MsgIcon::Information, QStringLiteral("Password?"));
         txtAdminPass->setFocus();
         setEmptyPresses(emptyPresses() + 1);
         if (emptyPresses() >= 2)
@@ -180,12 +181,11 @@ void AdminPass_frm::cmdForgot_Click()
         refuseOutsideCodePage(QStringLiteral("Answer"));
     } else if (const auto password = recoverAdminPassword((*lines)[0], (*lines)[1], *answer)) {
         platform().msgBox(QStringLiteral("Your Password is:\n\n") + shownText(*password),
-                          MsgButtons::OK, MsgIcon::Information,
-                          QStringLiteral("Password Recovery"));
+            MsgButtons::OK, MsgIcon::Information, QStringLiteral("Password Recovery"));
         txtAdminPass->setText(shownText(*password));
     } else {
         platform().msgBox(QStringLiteral("Incorrect Answer"), MsgButtons::OK, MsgIcon::Exclamation,
-                          QStringLiteral("Password?"));
+            QStringLiteral("Password?"));
     }
     txtAdminPass->setFocus();
 }

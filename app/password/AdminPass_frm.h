@@ -6,7 +6,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace kv {
+namespace kv
+{
 
 class Password_frm;
 
@@ -17,7 +18,8 @@ class Password_frm;
 // The user can also end the whole run from here (Escape, or OK on an empty box for the second
 // time in the run); the window then emits endProgramRequested() before it closes and leaves the
 // ending itself to whoever opened it.
-class AdminPass_frm : public Form {
+class AdminPass_frm : public Form
+{
     Q_OBJECT
 public:
     explicit AdminPass_frm(Password_frm &main);

@@ -4,15 +4,17 @@
 #include "core/platform/Platform.h"
 #include "password/TypedText.h"
 
-namespace kv {
+namespace kv
+{
 
-namespace {
+namespace
+{
 
 // One input box of the setup chain and the limits of its reply.
 struct SetupQuestion {
     QString prompt;
     QString title;
-    QString field;     // "Password", "Question", "Answer": how the messages name the reply
+    QString field; // "Password", "Question", "Answer": how the messages name the reply
     QString emptyText; // first line of the box shown after an empty reply
     int minLength = 1;
     int maxLength = 0;
@@ -20,7 +22,7 @@ struct SetupQuestion {
 
 enum class Reply {
     Accepted,
-    AskAgain,      // a limit was broken: the same box comes back
+    AskAgain, // a limit was broken: the same box comes back
     EmptyDeclined, // empty reply, and the user does not want to cancel setup
     CancelSetup,
 };
@@ -29,9 +31,9 @@ Reply ask(const SetupQuestion &q, std::string &text)
 {
     const QString reply = platform().inputBox(q.prompt, q.title);
     if (reply.isEmpty()) {
-        const MsgResult cancel = platform().msgBox(
-            q.emptyText + QStringLiteral("\n\nDo you want to Cancel Setup?"), MsgButtons::YesNo,
-            MsgIcon::Question, QStringLiteral("Cancel Setup?"));
+        const MsgResult cancel
+            = platform().msgBox(q.emptyText + QStringLiteral("\n\nDo you want to Cancel Setup?"),
+                MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Cancel Setup?"));
         return cancel == MsgResult::Yes ? Reply::CancelSetup : Reply::EmptyDeclined;
     }
     const auto bytes = typedText(reply);
@@ -44,8 +46,7 @@ Reply ask(const SetupQuestion &q, std::string &text)
         platform().msgBox(QStringLiteral("Your %1 must be at least %2 characters long!")
                               .arg(q.field)
                               .arg(q.minLength),
-                          MsgButtons::OK, MsgIcon::Exclamation,
-                          QStringLiteral("%1 too Short").arg(q.field));
+            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("%1 too Short").arg(q.field));
         return Reply::AskAgain;
     }
     if (length > q.maxLength) {
@@ -54,8 +55,7 @@ Reply ask(const SetupQuestion &q, std::string &text)
                               .arg(q.field)
                               .arg(q.maxLength)
                               .arg(length),
-                          MsgButtons::OK, MsgIcon::Exclamation,
-                          QStringLiteral("%1 too Long").arg(q.field));
+            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("%1 too Long").arg(q.field));
         return Reply::AskAgain;
     }
     text = *bytes;
@@ -64,7 +64,7 @@ Reply ask(const SetupQuestion &q, std::string &text)
 
 const SetupQuestion &passwordQuestion()
 {
-    static const SetupQuestion q{
+    static const SetupQuestion q {
         QStringLiteral("Enter the Password you will use to run Keyvane\n\n"
                        "The password IS case sensitive!"),
         QStringLiteral("First Time Setup - Enter Password"),
@@ -78,7 +78,7 @@ const SetupQuestion &passwordQuestion()
 
 const SetupQuestion &recoveryQuestion()
 {
-    static const SetupQuestion q{
+    static const SetupQuestion q {
         QStringLiteral(
             "Enter a question that only YOU know the answer to.\n\n"
             "( This question should have nothing to do with the password you entered in the "
@@ -99,7 +99,7 @@ const SetupQuestion &recoveryQuestion()
 
 const SetupQuestion &answerQuestion()
 {
-    static const SetupQuestion q{
+    static const SetupQuestion q {
         QStringLiteral("Enter the ANSWER to your question in the previous step.\n\n"
                        "The answer WILL be case sensitive!"),
         QStringLiteral("Answer to Question"),
@@ -148,8 +148,7 @@ bool RunFirstTimeSetup(Password_frm &main)
         explainRecovery();
         Reply reply;
         // Declining to cancel after an empty question goes back to the explanation.
-        while ((reply = ask(recoveryQuestion(), question)) == Reply::AskAgain) {
-        }
+        while ((reply = ask(recoveryQuestion(), question)) == Reply::AskAgain) { }
         if (reply == Reply::CancelSetup)
             return false;
         asked = reply == Reply::Accepted;

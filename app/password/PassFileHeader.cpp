@@ -6,9 +6,11 @@
 #include <fstream>
 #include <system_error>
 
-namespace kv {
+namespace kv
+{
 
-namespace {
+namespace
+{
 
 // Header lines, in file order, counting from 0.
 constexpr std::size_t kVerificationLine = 0;
@@ -24,8 +26,8 @@ constexpr std::size_t kSkinPosition = 3;
 
 } // namespace
 
-std::optional<std::vector<std::string>> readLeadingLines(const std::filesystem::path &path,
-                                                         std::size_t count)
+std::optional<std::vector<std::string>> readLeadingLines(
+    const std::filesystem::path &path, std::size_t count)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -72,9 +74,8 @@ char defaultsSkinCode(std::string_view defaults)
     return defaults.size() > kSkinPosition ? defaults[kSkinPosition] : '0';
 }
 
-std::optional<std::string> recoverAdminPassword(std::string_view verificationLine,
-                                                std::string_view encryptedAdminLine,
-                                                std::string_view answer)
+std::optional<std::string> recoverAdminPassword(
+    std::string_view verificationLine, std::string_view encryptedAdminLine, std::string_view answer)
 {
     std::string candidate = DecryptText(encryptedAdminLine, answer, kEncryptedAdminSalt);
     if (DecryptText(verificationLine, candidate, 0) != fixed::kVerificationPhrase)
@@ -100,19 +101,19 @@ SetAsideResult setAsideDamagedFile(const std::filesystem::path &path)
             if (ec) {
                 const std::string reason = ec.message();
                 fs::remove(target, ec);
-                return {std::nullopt, reason};
+                return { std::nullopt, reason };
             }
-            return {target, {}};
+            return { target, {} };
         }
         if (ec == std::errc::file_exists)
             continue;
         ec.clear();
         fs::rename(path, target, ec);
         if (ec)
-            return {std::nullopt, ec.message()};
-        return {target, {}};
+            return { std::nullopt, ec.message() };
+        return { target, {} };
     }
-    return {std::nullopt, "too many damaged copies are already kept beside it"};
+    return { std::nullopt, "too many damaged copies are already kept beside it" };
 }
 
 } // namespace kv

@@ -2,14 +2,15 @@
 
 #include <filesystem>
 
-namespace kv {
+namespace kv
+{
 
 class Password_frm;
 
 enum class UnlockOutcome {
-    Loaded,      // the file is loaded: start-up goes on
+    Loaded, // the file is loaded: start-up goes on
     FileRemoved, // the damaged file was set aside: start-up begins again at the existence test
-    EndProgram,  // the user ended the run (Escape, second empty OK, declined to retry, ...)
+    EndProgram, // the user ended the run (Escape, second empty OK, declined to retry, ...)
 };
 
 // The unlock cycle: sets txtPath, shows the startup password window, waits for it to close,

@@ -3,7 +3,8 @@
 #include "core/platform/Platform.h"
 #include "store/Cp1252.h"
 
-namespace kv {
+namespace kv
+{
 
 std::optional<std::string> typedText(const QString &typed)
 {
@@ -21,8 +22,7 @@ void refuseOutsideCodePage(const QString &field)
                                      "Please use only letters, digits and signs of the Western "
                                      "European character set (Windows-1252).")
                           .arg(field),
-                      MsgButtons::OK, MsgIcon::Exclamation,
-                      QStringLiteral("Unsupported Characters"));
+        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Unsupported Characters"));
 }
 
 } // namespace kv

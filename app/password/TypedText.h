@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 
-namespace kv {
+namespace kv
+{
 
 // Text the user typed, as the code-page bytes the password file keeps; nullopt when it holds a
 // character the Western code page has no place for (such a text could never be stored as typed).

@@ -9,9 +9,11 @@
 
 #include <QPointer>
 
-namespace kv {
+namespace kv
+{
 
-namespace {
+namespace
+{
 
 constexpr int kPollMs = 300;
 
@@ -21,8 +23,8 @@ bool askForPassword(Password_frm &main)
 {
     bool endRequested = false;
     QPointer<AdminPass_frm> window = new AdminPass_frm(main);
-    const auto connection = QObject::connect(window, &AdminPass_frm::endProgramRequested,
-                                             [&endRequested] { endRequested = true; });
+    const auto connection = QObject::connect(
+        window, &AdminPass_frm::endProgramRequested, [&endRequested] { endRequested = true; });
     window->load();
     if (!window->isClosed())
         window->show();
@@ -42,8 +44,8 @@ bool askForPassword(Password_frm &main)
 UnlockOutcome offerFreshStart(const std::filesystem::path &path)
 {
     const QString shownPath = QString::fromStdString(path.string());
-    const MsgResult choice = platform().msgBox(
-        QStringLiteral("The Password file located at ") + shownPath
+    const MsgResult choice = platform().msgBox(QStringLiteral("The Password file located at ")
+            + shownPath
             + QStringLiteral("\nis corrupt.\n\n"
                              "Do you want to Delete this Password file and make a new one now?"),
         MsgButtons::YesNo, MsgIcon::Critical, QStringLiteral("Corrupt File"), true);
@@ -54,10 +56,10 @@ UnlockOutcome offerFreshStart(const std::filesystem::path &path)
         return UnlockOutcome::FileRemoved;
     // Starting afresh over a file that is still there would only lead back here.
     platform().msgBox(QStringLiteral("The Password file located at ") + shownPath
-                          + QStringLiteral("\ncould not be moved out of the way:\n")
-                          + QString::fromStdString(aside.error)
-                          + QStringLiteral("\n\nKeyvane will close now; the file was not changed."),
-                      MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Corrupt File"));
+            + QStringLiteral("\ncould not be moved out of the way:\n")
+            + QString::fromStdString(aside.error)
+            + QStringLiteral("\n\nKeyvane will close now; the file was not changed."),
+        MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Corrupt File"));
     return UnlockOutcome::EndProgram;
 }
 
@@ -80,9 +82,9 @@ UnlockOutcome RunUnlockCycle(Password_frm &main, const std::filesystem::path &pa
         case LoadResult::BadPassword:
             break;
         }
-        const MsgResult retry = platform().msgBox(
-            QStringLiteral("Incorrect Password: Do you want to try again?"), MsgButtons::YesNo,
-            MsgIcon::Critical, QStringLiteral("Incorrect Password"));
+        const MsgResult retry
+            = platform().msgBox(QStringLiteral("Incorrect Password: Do you want to try again?"),
+                MsgButtons::YesNo, MsgIcon::Critical, QStringLiteral("Incorrect Password"));
         if (retry != MsgResult::Yes)
             return UnlockOutcome::EndProgram;
     }

@@ -1,0 +1,304 @@
+#include "Dialogue.h"
+#include "PasswordFixture.h"
+#include "password/AdminPass_frm.h"
+#include "password/StartupPassword.h"
+#include "store/FixedValues.h"
+#include "support/TestText.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace
+{
+
+// What the user does in the startup password window while the program waits for it.
+struct UserAction {
+    enum Kind { OK, Enter, Escape, CloseBox, Forgot };
+    QString typed;
+    Kind kind = OK;
+};
+using UserActions = std::vector<UserAction>;
+
+const std::string kPassword = "Secret-Pass1";
+const QString kQuestion = QStringLiteral("Wie hieß mein erster Hund?");
+const QString kAnswer = QStringLiteral("Bello");
+const std::string kForty = "0123456789abcdefghijABCDEFGHIJ-_+=!?$%&*";
+
+AdminPass_frm *openWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *form = qobject_cast<AdminPass_frm *>(w); form && !form->isClosed())
+            return form;
+    return nullptr;
+}
+
+// Plays the actions, one at each wait of the unlock cycle. Notes any window that was not fresh
+// (a window opened again must start with an empty box) or that was missing.
+struct Player {
+    QStringList problems;
+    QPointer<AdminPass_frm> last;
+
+    void play(ScriptedDesktop &desk, const UserActions &actions)
+    {
+        for (const UserAction &a : actions)
+            desk.atNextWait([this, a] { act(a); });
+    }
+
+    void act(const UserAction &a)
+    {
+        AdminPass_frm *w = openWindow();
+        if (!w || !w->isVisible()) {
+            problems << QStringLiteral("no password window to act in");
+            return;
+        }
+        if (w != last && !w->txtAdminPass->text().isEmpty())
+            problems << QStringLiteral("a new window did not start empty");
+        last = w;
+        QTest::keyClicks(w->txtAdminPass, a.typed);
+        switch (a.kind) {
+        case UserAction::OK:
+            QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+            break;
+        case UserAction::Enter:
+            QTest::keyClick(w->txtAdminPass, Qt::Key_Return);
+            break;
+        case UserAction::Escape:
+            QTest::keyClick(w->txtAdminPass, Qt::Key_Escape);
+            break;
+        case UserAction::CloseBox:
+            w->close();
+            break;
+        case UserAction::Forgot:
+            QTest::mouseClick(w->cmdForgot, Qt::LeftButton);
+            break;
+        }
+    }
+};
+
+QString q(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(UserActions)
+
+class UnlockCycleTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void unlock_data();
+    void unlock();
+    void noPasswordMode();
+    void skinColoursLabel_data();
+    void skinColoursLabel();
+    void corruptFile_data();
+    void corruptFile();
+};
+
+void UnlockCycleTest::unlock_data()
+{
+    QTest::addColumn<std::string>("filePassword");
+    QTest::addColumn<UserActions>("actions");
+    QTest::addColumn<Dialogue>("dialogue");
+    QTest::addColumn<int>("outcome");
+
+    const auto loaded = int(UnlockOutcome::Loaded);
+    const auto ended = int(UnlockOutcome::EndProgram);
+    const QString right = q(kPassword);
+    const QString wrong = QStringLiteral("secret-pass1");
+    using A = UserAction;
+
+    QTest::newRow("right password")
+        << kPassword << UserActions { { right, A::OK } } << Dialogue {} << loaded;
+    QTest::newRow("Enter presses OK")
+        << kPassword << UserActions { { right, A::Enter } } << Dialogue {} << loaded;
+    QTest::newRow("wrong, retry, right")
+        << kPassword << UserActions { { wrong, A::OK }, { right, A::OK } }
+        << Dialogue { shows(msg::kIncorrectPassword, MsgResult::Yes) } << loaded;
+    QTest::newRow("wrong, no retry")
+        << kPassword << UserActions { { wrong, A::OK } }
+        << Dialogue { shows(msg::kIncorrectPassword, MsgResult::No) } << ended;
+    QTest::newRow("typed beyond 40 unlocks by the first 40")
+        << kForty << UserActions { { q(kForty) + QStringLiteral("tail"), A::OK } } << Dialogue {}
+        << loaded;
+    QTest::newRow("a difference within the first 40 counts")
+        << kForty << UserActions { { q(kForty.substr(0, 39)) + QStringLiteral("Xtail"), A::OK } }
+        << Dialogue { shows(msg::kIncorrectPassword, MsgResult::No) } << ended;
+    QTest::newRow("one empty OK keeps the window")
+        << kPassword << UserActions { { QString(), A::OK }, { right, A::OK } }
+        << Dialogue { shows(msg::kSupplyPassword) } << loaded;
+    QTest::newRow("second empty OK ends the run")
+        << kPassword << UserActions { { QString(), A::OK }, { QString(), A::OK } }
+        << Dialogue { shows(msg::kSupplyPassword), shows(msg::kSupplyPassword) } << ended;
+    QTest::newRow("second empty OK ends the run across a retry")
+        << kPassword << UserActions { { QString(), A::OK }, { wrong, A::OK }, { QString(), A::OK } }
+        << Dialogue { shows(msg::kSupplyPassword), shows(msg::kIncorrectPassword, MsgResult::Yes),
+               shows(msg::kSupplyPassword) }
+        << ended;
+    QTest::newRow("Escape ends the run without a word")
+        << kPassword << UserActions { { QStringLiteral("Secr"), A::Escape } } << Dialogue {}
+        << ended;
+    QTest::newRow("close box at the first attempt ends the run")
+        << kPassword << UserActions { { right, A::CloseBox } } << Dialogue {} << ended;
+    QTest::newRow("close box at a retry fails with the previous password")
+        << kPassword << UserActions { { wrong, A::OK }, { right, A::CloseBox } }
+        << Dialogue { shows(msg::kIncorrectPassword, MsgResult::Yes),
+               shows(msg::kIncorrectPassword, MsgResult::No) }
+        << ended;
+    QTest::newRow("password outside the code page is refused, window stays")
+        << kPassword << UserActions { { QStringLiteral("ΩΩΩΩ"), A::OK }, { QString(), A::Escape } }
+        << Dialogue { shows(msg::unsupportedCharacters(QStringLiteral("Password"))) } << ended;
+    QTest::newRow("recovery fills in the password")
+        << kPassword << UserActions { { QString(), A::Forgot }, { QString(), A::OK } }
+        << Dialogue { asks(msg::recoveryPrompt(kQuestion), kAnswer),
+               shows(msg::passwordRecovered(right)) }
+        << loaded;
+    QTest::newRow("recovery answer in another letter case")
+        << kPassword << UserActions { { QString(), A::Forgot }, { QString(), A::Escape } }
+        << Dialogue { asks(msg::recoveryPrompt(kQuestion), kAnswer.toLower()),
+               shows(msg::kIncorrectAnswer) }
+        << ended;
+    QTest::newRow("recovery cancelled does nothing")
+        << kPassword << UserActions { { QString(), A::Forgot }, { right, A::OK } }
+        << Dialogue { asks(msg::recoveryPrompt(kQuestion), QString()) } << loaded;
+    QTest::newRow("recovery of a password beyond plain ASCII")
+        << cp("Grüße-2026") << UserActions { { QString(), A::Forgot }, { QString(), A::OK } }
+        << Dialogue { asks(msg::recoveryPrompt(kQuestion), kAnswer),
+               shows(msg::passwordRecovered(QStringLiteral("Grüße-2026"))) }
+        << loaded;
+}
+
+void UnlockCycleTest::unlock()
+{
+    QFETCH(std::string, filePassword);
+    QFETCH(UserActions, actions);
+    QFETCH(Dialogue, dialogue);
+    QFETCH(int, outcome);
+
+    PasswordFixture f;
+    f.writePassFile(filePassword, cp(kQuestion.toUtf8().constData()),
+        cp(kAnswer.toUtf8().constData()), "100000", { "first", "second" });
+    const std::string before = PasswordFixture::bytesOf(f.passFile);
+    Player player;
+    player.play(f.desk, actions);
+    script(f.desk, dialogue);
+
+    QCOMPARE(int(RunUnlockCycle(*f.main, f.passFile)), outcome);
+
+    QCOMPARE(player.problems, QStringList());
+    QCOMPARE(shownBoxes(f.desk), describe(dialogue));
+    QCOMPARE(f.desk.pendingAnswers(), 0);
+    QCOMPARE(f.holders().txtPath, f.passFile);
+    if (outcome == int(UnlockOutcome::Loaded)) {
+        QCOMPARE(f.holders().txtAdmin, filePassword);
+        QCOMPARE(f.holders().lstDesc.size(), std::size_t(2));
+    } else {
+        QVERIFY(f.holders().lstDesc.empty());
+    }
+    QVERIFY(!openWindow());
+    // Unlocking, failing and recovering never change the file.
+    QCOMPARE(PasswordFixture::bytesOf(f.passFile), before);
+}
+
+void UnlockCycleTest::noPasswordMode()
+{
+    PasswordFixture f;
+    f.writePassFile(std::string(fixed::kNoPasswordKey), "question", "answer", "101000", { "only" });
+
+    QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::Loaded);
+
+    QCOMPARE(f.holders().txtAdmin, std::string(fixed::kNoPasswordKey));
+    QCOMPARE(f.holders().lstDesc.size(), std::size_t(1));
+    // The window closed during its load: the cycle never had to wait for the user.
+    for (const DesktopEvent &e : f.desk.timeline())
+        QVERIFY(e.kind != DesktopEvent::Kind::Wait && e.kind != DesktopEvent::Kind::MessageBox);
+}
+
+void UnlockCycleTest::skinColoursLabel_data()
+{
+    QTest::addColumn<std::string>("defaults");
+    QTest::addColumn<QColor>("labelColour");
+    QTest::newRow("no skin") << std::string("100000") << QColor(Qt::black);
+    QTest::newRow("skin 10") << std::string("100A00") << QColor(Qt::white);
+}
+
+void UnlockCycleTest::skinColoursLabel()
+{
+    QFETCH(std::string, defaults);
+    QFETCH(QColor, labelColour);
+
+    PasswordFixture f;
+    f.writePassFile(kPassword, "question", "answer", defaults, {});
+    QColor seen;
+    f.desk.atNextWait([&seen] {
+        AdminPass_frm *w = openWindow();
+        seen = w->Label1->palette().color(w->Label1->foregroundRole());
+        QTest::keyClick(w->txtAdminPass, Qt::Key_Escape);
+    });
+    QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::EndProgram);
+    QCOMPARE(seen, labelColour);
+}
+
+void UnlockCycleTest::corruptFile_data()
+{
+    QTest::addColumn<MsgResult>("choice");
+    QTest::addColumn<int>("earlierCopies");
+    QTest::addColumn<QString>("keptAs");
+
+    QTest::newRow("No keeps the file and ends the run") << MsgResult::No << 0 << QString();
+    QTest::newRow("Yes sets the file aside")
+        << MsgResult::Yes << 0 << QStringLiteral("Pw.kvn.damaged");
+    QTest::newRow("Yes never replaces an earlier copy")
+        << MsgResult::Yes << 2 << QStringLiteral("Pw.kvn.damaged.3");
+}
+
+void UnlockCycleTest::corruptFile()
+{
+    QFETCH(MsgResult, choice);
+    QFETCH(int, earlierCopies);
+    QFETCH(QString, keptAs);
+
+    PasswordFixture f;
+    f.writePassFile(kPassword, "question", "answer", "100000", { "readable" });
+    f.appendDamagedEntry(kPassword);
+    const std::string damaged = PasswordFixture::bytesOf(f.passFile);
+    std::vector<std::filesystem::path> copies;
+    for (int n = 1; n <= earlierCopies; ++n) {
+        copies.push_back(
+            f.folder / (n == 1 ? "Pw.kvn.damaged" : "Pw.kvn.damaged." + std::to_string(n)));
+        std::ofstream(copies.back(), std::ios::binary) << "earlier copy " << n;
+    }
+    Player player;
+    player.play(f.desk, { { q(kPassword), UserAction::OK } });
+    const Dialogue dialogue { shows(
+        msg::corruptFile(QString::fromStdString(f.passFile.string())), choice) };
+    script(f.desk, dialogue);
+
+    const UnlockOutcome outcome = RunUnlockCycle(*f.main, f.passFile);
+
+    QCOMPARE(shownBoxes(f.desk), describe(dialogue));
+    // Entries read before the damaged line stay in the list.
+    QCOMPARE(f.holders().lstDesc.size(), std::size_t(1));
+    if (keptAs.isEmpty()) {
+        QCOMPARE(outcome, UnlockOutcome::EndProgram);
+        QCOMPARE(PasswordFixture::bytesOf(f.passFile), damaged);
+    } else {
+        QCOMPARE(outcome, UnlockOutcome::FileRemoved);
+        QVERIFY(!std::filesystem::exists(f.passFile));
+        QCOMPARE(PasswordFixture::bytesOf(f.folder / keptAs.toStdString()), damaged);
+    }
+    for (int n = 1; n <= earlierCopies; ++n)
+        QCOMPARE(PasswordFixture::bytesOf(copies[n - 1]), "earlier copy " + std::to_string(n));
+}
+
+QTEST_MAIN(UnlockCycleTest)
+#include "tst_unlock_cycle.moc"
