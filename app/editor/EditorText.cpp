@@ -1,0 +1,78 @@
+#include "editor/EditorText.h"
+
+#include <algorithm>
+
+namespace kv::editor::text
+{
+
+namespace
+{
+
+unsigned char byte(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+} // namespace
+
+char upperChar(char c)
+{
+    const unsigned char b = byte(c);
+    if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7))
+        return char(b - 0x20);
+    switch (b) {
+    case 0x9A: // š
+    case 0x9C: // œ
+    case 0x9E: // ž
+        return char(b - 0x10);
+    case 0xFF: // ÿ
+        return char(0x9F);
+    default:
+        return c;
+    }
+}
+
+char lowerChar(char c)
+{
+    const unsigned char b = byte(c);
+    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7))
+        return char(b + 0x20);
+    switch (b) {
+    case 0x8A: // Š
+    case 0x8C: // Œ
+    case 0x8E: // Ž
+        return char(b + 0x10);
+    case 0x9F: // Ÿ
+        return char(0xFF);
+    default:
+        return c;
+    }
+}
+
+std::string upper(std::string_view s)
+{
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), upperChar);
+    return out;
+}
+
+bool containsInCapitals(std::string_view text, std::string_view needle)
+{
+    return upper(text).find(needle) != std::string::npos;
+}
+
+std::string_view trimBlanks(std::string_view s)
+{
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+bool lessIgnoringCase(std::string_view a, std::string_view b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+        [](char x, char y) { return byte(lowerChar(x)) < byte(lowerChar(y)); });
+}
+
+} // namespace kv::editor::text
