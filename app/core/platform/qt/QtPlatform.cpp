@@ -2,6 +2,7 @@
 
 #include "core/platform/qt/QtDialogs.h"
 #include "core/platform/qt/QtEventPump.h"
+#include "core/platform/qt/QtFileDialogs.h"
 #include "core/platform/qt/QtFileServices.h"
 #include "core/platform/qt/QtLauncher.h"
 
@@ -35,6 +36,7 @@ struct QtPlatform::Impl {
     QtFileServices files;
     ExecutableFolder folder;
     QtLauncher launcher;
+    QtFileDialogs fileDialogs;
 };
 
 QtPlatform::QtPlatform() : m_impl(std::make_unique<Impl>())
@@ -45,7 +47,8 @@ QtPlatform::QtPlatform() : m_impl(std::make_unique<Impl>())
                            .random = &m_impl->random,
                            .files = &m_impl->files,
                            .folder = &m_impl->folder,
-                           .launcher = &m_impl->launcher},
+                           .launcher = &m_impl->launcher,
+                           .fileDialogs = &m_impl->fileDialogs},
         QStringLiteral("Keyvane"));
 }
 
