@@ -1,0 +1,42 @@
+#include "send/HyperlinkLabel.h"
+
+#include "core/platform/Platform.h"
+
+#include <QLabel>
+#include <QPalette>
+
+namespace kv
+{
+
+namespace
+{
+bool g_urlFailed = false;
+}
+
+void HyperlinkLabel(QLabel *label, int state, QWidget *owner)
+{
+    Q_UNUSED(owner);
+    if (!label || state != HyperlinkOpen)
+        return;
+    const OpenResult result = platform().launcher().openAddress(label->text().toStdString());
+    if (result == OpenResult::NotFound) {
+        platform().msgBox(QStringLiteral("Not a valid web page URL!"), MsgButtons::OK,
+            MsgIcon::Exclamation, QStringLiteral("URL?"));
+        g_urlFailed = true;
+    }
+    QPalette visited = label->palette();
+    visited.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x80));
+    label->setPalette(visited);
+}
+
+bool UrlFailed()
+{
+    return g_urlFailed;
+}
+
+void resetUrlFailed()
+{
+    g_urlFailed = false;
+}
+
+} // namespace kv

@@ -1,0 +1,203 @@
+#include "core/platform/qt/QtLauncher.h"
+#include "send/HyperlinkLabel.h"
+#include "support/ScriptedDesktop.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <deque>
+
+using namespace kv;
+using Kind = test::DesktopEvent::Kind;
+
+Q_DECLARE_METATYPE(kv::OpenResult)
+
+namespace
+{
+
+// Answers each open with the next queued result and keeps the addresses it was given.
+class AnsweringLauncher : public Launcher
+{
+public:
+    bool startProgram(const std::filesystem::path &) override { return true; }
+    OpenResult openAddress(const std::string &address) override
+    {
+        opened.push_back(address);
+        const OpenResult r = results.empty() ? OpenResult::Opened : results.front();
+        if (!results.empty())
+            results.pop_front();
+        return r;
+    }
+    std::deque<OpenResult> results;
+    std::vector<std::string> opened;
+};
+
+} // namespace
+
+class TestHyperlink : public QObject
+{
+    Q_OBJECT
+public:
+    TestHyperlink()
+        : m_desktop(std::filesystem::path(QDir::tempPath().toStdString()))
+    {
+    }
+
+private:
+    test::ScriptedDesktop m_desktop;
+    AnsweringLauncher m_launcher;
+    std::unique_ptr<Platform> m_platform;
+    std::size_t m_seen = 0; // timeline events of earlier tests
+
+    std::vector<test::DesktopEvent> newBoxes()
+    {
+        std::vector<test::DesktopEvent> boxes;
+        const auto &t = m_desktop.timeline();
+        for (; m_seen < t.size(); ++m_seen)
+            if (t[m_seen].kind == Kind::MessageBox)
+                boxes.push_back(t[m_seen]);
+        return boxes;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The scripted desktop with the launcher swapped for one that can fail.
+        Platform &p = m_desktop.platform();
+        m_platform = std::make_unique<Platform>(Platform::Services { .events = &p.events(),
+                                                    .dialogs = &p.dialogs(),
+                                                    .random = &p.random(),
+                                                    .files = &p.files(),
+                                                    .folder = &p.folder(),
+                                                    .keys = &p.keys(),
+                                                    .launcher = &m_launcher,
+                                                    .fileDialogs = &p.fileDialogs() },
+            p.programTitle());
+        setPlatform(m_platform.get());
+    }
+    void init()
+    {
+        resetUrlFailed();
+        m_launcher.opened.clear();
+        newBoxes();
+    }
+
+    void openReportsOnlyNotFound_data()
+    {
+        QTest::addColumn<OpenResult>("result");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("opened") << OpenResult::Opened << false;
+        QTest::newRow("not found") << OpenResult::NotFound << true;
+        QTest::newRow("other failure, e.g. no handler") << OpenResult::Failed << false;
+    }
+    void openReportsOnlyNotFound()
+    {
+        QFETCH(OpenResult, result);
+        QFETCH(bool, reported);
+        QLabel label(QStringLiteral("https://example.org/login?user=é"));
+        QWidget owner;
+        m_launcher.results = { result };
+        HyperlinkLabel(&label, HyperlinkOpen, &owner);
+
+        QCOMPARE(
+            m_launcher.opened, std::vector<std::string> { "https://example.org/login?user=é" });
+        const auto boxes = newBoxes();
+        QCOMPARE(boxes.size(), std::size_t(reported ? 1 : 0));
+        if (reported) {
+            QCOMPARE(boxes[0].text, QString("Not a valid web page URL!"));
+            QCOMPARE(boxes[0].title, QString("URL?"));
+            QCOMPARE(boxes[0].icon, MsgIcon::Exclamation);
+            QCOMPARE(boxes[0].buttons, MsgButtons::OK);
+        }
+        QCOMPARE(UrlFailed(), reported);
+        // Shown as visited, whatever the outcome.
+        QCOMPARE(label.palette().color(QPalette::WindowText), QColor(0x80, 0x00, 0x80));
+    }
+
+    void failedFlagStaysSet()
+    {
+        QLabel label(QStringLiteral("nowhere"));
+        m_launcher.results = { OpenResult::NotFound, OpenResult::Opened };
+        HyperlinkLabel(&label, HyperlinkOpen, nullptr);
+        HyperlinkLabel(&label, HyperlinkOpen, nullptr);
+        QCOMPARE(m_launcher.opened.size(), std::size_t(2));
+        QVERIFY(UrlFailed());
+    }
+
+    void otherStatesDoNothing()
+    {
+        QLabel label(QStringLiteral("www.example.org"));
+        const QColor before = label.palette().color(QPalette::WindowText);
+        for (int state : { 0, 1, 3 })
+            HyperlinkLabel(&label, state, nullptr);
+        QVERIFY(m_launcher.opened.empty());
+        QCOMPARE(label.palette().color(QPalette::WindowText), before);
+    }
+
+    // What the real launcher opens for an address, or "not found".
+    void resolveAddress_data()
+    {
+        QTest::addColumn<QString>("address"); // %D stands for the working folder
+        QTest::addColumn<QString>("expected"); // URL, with %D likewise
+        QTest::newRow("full web address") << "https://example.com/a?b=1"
+                                          << "https://example.com/a?b=1";
+        QTest::newRow("bare www host") << "www.example.com/x"
+                                       << "http://www.example.com/x";
+        QTest::newRow("bare ftp host, any case") << "FTP.Example.com"
+                                                 << "ftp://ftp.example.com";
+        QTest::newRow("scheme without a handler is not 'not found'") << "htt://x"
+                                                                     << "htt://x";
+        QTest::newRow("mail address") << "mailto:a@example.com"
+                                      << "mailto:a@example.com";
+        QTest::newRow("existing file") << "%D/doc.txt"
+                                       << "file://%D/doc.txt";
+        QTest::newRow("relative name in the working folder") << "doc.txt"
+                                                             << "file://%D/doc.txt";
+        QTest::newRow("file URL of an existing file") << "file://%D/doc.txt"
+                                                      << "file://%D/doc.txt";
+        QTest::newRow("file URL of a missing file") << "file://%D/gone.txt"
+                                                    << "not found";
+        QTest::newRow("missing file") << "%D/gone.txt"
+                                      << "not found";
+        QTest::newRow("plain words") << "not a web address"
+                                     << "not found";
+        QTest::newRow("scheme without its colon") << "http//example.com"
+                                                  << "not found";
+        QTest::newRow("windows path") << "C:\\Program Files\\app.exe"
+                                      << "not found";
+        QTest::newRow("empty") << ""
+                               << "not found";
+        QTest::newRow("spaces") << "   "
+                                << "not found";
+    }
+    void resolveAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QFile doc(dir.filePath("doc.txt"));
+        QVERIFY(doc.open(QIODevice::WriteOnly));
+        address.replace("%D", dir.path());
+        expected.replace("%D", dir.path());
+        const auto url = QtLauncher::resolve(address, dir.path());
+        QCOMPARE(url ? url->toString() : QString("not found"), expected);
+    }
+
+    void realLauncher()
+    {
+        QtLauncher launcher;
+        QCOMPARE(launcher.openAddress("no such page"), OpenResult::NotFound);
+        QTemporaryDir dir;
+        QFile plain(dir.filePath("plain"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        QVERIFY(launcher.startProgram("/bin/true"));
+        QVERIFY(!launcher.startProgram(dir.filePath("plain").toStdString()));
+        QVERIFY(!launcher.startProgram(dir.filePath("missing").toStdString()));
+    }
+};
+
+QTEST_MAIN(TestHyperlink)
+#include "tst_hyperlink.moc"
