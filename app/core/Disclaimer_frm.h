@@ -11,7 +11,8 @@ struct Holders;
 
 // The agreement window: the terms of use. While a first run is in progress (chkFistTimeSetup)
 // it must be answered with "I &Agree" or "I &Disagree"; at any other time it is a plain viewer.
-class Disclaimer_frm : public Form {
+class Disclaimer_frm : public Form
+{
     Q_OBJECT
 public:
     // The window reads and writes the main window's state it is given.
@@ -32,11 +33,16 @@ signals:
     // closes; the program ends.
     void disagreed();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void agree();
     void disagree();
 
     Holders &m_holders;
+    bool m_answered = false;
 };
 
 } // namespace kv

@@ -14,15 +14,15 @@ enum class HelpWhen { Always, SendMode, SetupMode };
 // What a help click takes back after its message, for controls whose value the click changed.
 enum class HelpUndo {
     None,
-    ClearCheck,     // the check box goes back to unchecked
-    ToggleCheck,    // the check box goes back to its value before the click
+    ClearCheck, // the check box goes back to unchecked
+    ToggleCheck, // the check box goes back to its value before the click
     ReselectOption, // the window re-selects the option chosen before (it alone remembers it)
 };
 
 // One help message: the explanation a control gives instead of acting while its window is in
 // help mode. Texts are plain ASCII; lines are separated by '\n'.
 struct HelpText {
-    const char *window;  // object name of the window ("Password_frm", "Defaults_frm")
+    const char *window; // object name of the window ("Password_frm", "Defaults_frm")
     const char *control; // object name of the control
     HelpWhen when;
     const char *title;
@@ -33,8 +33,7 @@ struct HelpText {
 
 // The help text of a control, or nullptr when it has none. A row made for one mode only matches
 // a caller that names that mode; a row for any mode matches every caller.
-const HelpText *helpFor(QStringView window, QStringView control,
-                        HelpWhen when = HelpWhen::Always);
+const HelpText *helpFor(QStringView window, QStringView control, HelpWhen when = HelpWhen::Always);
 
 // A window's help mode is nothing but its mouse pointer: the arrow with a question mark.
 bool isHelpPointer(const QWidget *window);
@@ -48,8 +47,8 @@ void showHelp(const HelpText &help);
 // (ClearCheck, ToggleCheck; ReselectOption is left to the window) and returns true, and the
 // handler does nothing else. The check box is set back through setChecked(): that raises its
 // toggled() signal (not clicked()), with the pointer already normal, so a window whose box must
-// act on the restored value connects that action to toggled(). Otherwise returns false and changes nothing: a control without a
-// help text acts normally and leaves the window in help mode.
+// act on the restored value connects that action to toggled(). Otherwise returns false and changes
+// nothing: a control without a help text acts normally and leaves the window in help mode.
 bool helpTest(QWidget *control, HelpWhen when = HelpWhen::Always);
 
 } // namespace kv

@@ -9,7 +9,8 @@ namespace kv {
 
 // The unsupported-system window: tells the user which systems the program works on. The
 // start-up sequence shows it modal and ends the program when it closes.
-class UnknownOS_frm : public Form {
+class UnknownOS_frm : public Form
+{
     Q_OBJECT
 public:
     explicit UnknownOS_frm(QWidget *parent = nullptr);
@@ -27,6 +28,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void openWebAddress();
 };
 
 } // namespace kv

@@ -1,0 +1,85 @@
+#include "core/InstallerTemp.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kv::installer {
+
+namespace {
+
+// A descriptor closed when it goes out of scope.
+class Fd
+{
+public:
+    explicit Fd(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+std::filesystem::path InstallerTempFolder()
+{
+    // A relative or empty XDG_RUNTIME_DIR is invalid by the base-directory rules; ignore it.
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/')
+        return std::filesystem::path(runtime) / kTempFolderName;
+    return std::filesystem::path("/tmp")
+        / (std::string(kTempFolderName) + "-" + std::to_string(::getuid()));
+}
+
+// Everything below works on descriptors opened without following links, so a folder or file
+// swapped for a symlink between the checks and the removal is never acted on.
+void ClearInstallerTemp()
+{
+    const std::filesystem::path folder = InstallerTempFolder();
+    const std::string name = folder.filename().string();
+    const Fd parent(::open(folder.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.valid())
+        return;
+    const Fd dir(
+        ::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat dirStat {
+    };
+    if (!dir.valid() || ::fstat(dir.get(), &dirStat) != 0 || dirStat.st_uid != ::getuid())
+        return;
+
+    const std::string library(kShortcutLibraryName);
+    struct stat libStat {
+    };
+    if (::fstatat(dir.get(), library.c_str(), &libStat, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(libStat.st_mode) && libStat.st_uid == ::getuid())
+        ::unlinkat(dir.get(), library.c_str(), 0);
+
+    // Removal succeeds only for an empty folder; other files keep it. Only the folder that was
+    // inspected above is removed, never one put in its place meanwhile.
+    struct stat nowStat {
+    };
+    if (::fstatat(parent.get(), name.c_str(), &nowStat, AT_SYMLINK_NOFOLLOW) == 0
+        && sameFile(nowStat, dirStat))
+        ::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR);
+}
+
+} // namespace kv::installer

@@ -1,0 +1,114 @@
+#include "core/UnknownOS_frm.h"
+
+#include "core/SystemCheck.h"
+#include "core/platform/Platform.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+namespace kv {
+
+namespace {
+
+// Where users read about the program. This build has no web site of its own yet: the address
+// is the one place to change when it gets one.
+constexpr const char *kProductWebAddress = "https://keyvane.example/";
+
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(twips(left), twips(top), twips(width), twips(height));
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+} // namespace
+
+UnknownOS_frm::UnknownOS_frm(QWidget *parent)
+    : Form(QStringLiteral("UnknownOS_frm"), parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QStringLiteral("Unknown OS Error 32"));
+    setFixedSize(twips(5205), twips(2250));
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(grey);
+    setAutoFillBackground(true);
+
+    Picture1 = label(this, "Picture1", {});
+    Picture1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(twips(495)));
+    place(Picture1, 120, 120, 495, 495);
+    Label1 = label(this, "Label1",
+        QStringLiteral("Keyvane was designed to work on the following operating systems:"));
+    Label1->setWordWrap(true);
+    place(Label1, 840, 240, 4215, 495);
+    // The systems this build supports; the label grows to the window's right edge so the
+    // longer list fits on two lines.
+    Label2 = label(this, "Label2", SupportedSystemsText());
+    Label2->setWordWrap(true);
+    place(Label2, 1320, 720, 3765, 375);
+    Label3 = label(this, "Label3", QStringLiteral("Go to:"));
+    place(Label3, 840, 1200, 495, 255);
+    lblWeb = label(this, "lblWeb", QLatin1String(kProductWebAddress));
+    QPalette blue = lblWeb->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    lblWeb->setPalette(blue);
+    QFont underlined = lblWeb->font();
+    underlined.setUnderline(true);
+    lblWeb->setFont(underlined);
+    lblWeb->setCursor(Qt::PointingHandCursor);
+    lblWeb->installEventFilter(this);
+    place(lblWeb, 1440, 1200, 1935, 255);
+    Label5 = label(this, "Label5", QStringLiteral("for more information."));
+    place(Label5, 3480, 1200, 1575, 255);
+
+    cmdOK = new QPushButton(QStringLiteral("&Ok"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    place(cmdOK, 2040, 1680, 1095, 375);
+    connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void UnknownOS_frm::showModal()
+{
+    auto *window = new UnknownOS_frm;
+    window->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window->show();
+    loop.exec();
+}
+
+bool UnknownOS_frm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lblWeb && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        openWebAddress();
+        return true;
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void UnknownOS_frm::openWebAddress()
+{
+    if (platform().launcher().openAddress(lblWeb->text().toStdString()) == OpenResult::NotFound)
+        platform().msgBox(QStringLiteral("Not a valid web page URL!"), MsgButtons::OK,
+            MsgIcon::Exclamation, QStringLiteral("URL?"));
+    QPalette visited = lblWeb->palette();
+    visited.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x80));
+    lblWeb->setPalette(visited);
+}
+
+} // namespace kv

@@ -1,0 +1,116 @@
+#include "core/Globals.h"
+#include "core/SystemCheck.h"
+#include "core/UnknownOS_frm.h"
+#include "support/ScriptedDesktop.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using kv::test::DesktopEvent;
+
+class TestSystemCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_folder.isValid());
+        m_desktop = std::make_unique<kv::test::ScriptedDesktop>(m_folder.path().toStdString());
+    }
+    void cleanup() { m_desktop.reset(); }
+
+    void osNames_data()
+    {
+        QTest::addColumn<uint>("platformId");
+        QTest::addColumn<uint>("major");
+        QTest::addColumn<uint>("minor");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("95") << 1u << 4u << 0u << "Windows 95";
+        QTest::newRow("98") << 1u << 4u << 10u << "Windows 98";
+        QTest::newRow("Me") << 1u << 4u << 90u << "Windows Me";
+        QTest::newRow("9x major ignored") << 1u << 7u << 10u << "Windows 98";
+        QTest::newRow("9x other minor") << 1u << 4u << 3u << "";
+        QTest::newRow("NT 3.51") << 2u << 3u << 51u << "Windows NT 3.51";
+        QTest::newRow("NT 3 any minor") << 2u << 3u << 0u << "Windows NT 3.51";
+        QTest::newRow("NT 4.0") << 2u << 4u << 0u << "Windows NT 4.0";
+        QTest::newRow("NT 4 any minor") << 2u << 4u << 7u << "Windows NT 4.0";
+        QTest::newRow("2000") << 2u << 5u << 0u << "Windows 2000";
+        QTest::newRow("XP") << 2u << 5u << 1u << "Windows XP";
+        QTest::newRow("Server 2003") << 2u << 5u << 2u << "Windows XP";
+        QTest::newRow("Vista") << 2u << 6u << 0u << "";
+        QTest::newRow("10") << 2u << 10u << 0u << "";
+        QTest::newRow("Win32s") << 0u << 3u << 10u << "Unknown";
+        QTest::newRow("CE") << 3u << 5u << 0u << "Unknown";
+    }
+    void osNames()
+    {
+        QFETCH(uint, platformId);
+        QFETCH(uint, major);
+        QFETCH(uint, minor);
+        QFETCH(QString, name);
+        QCOMPARE(QString::fromStdString(kv::GetOSName(platformId, major, minor)), name);
+    }
+
+    void supportedWhereKeysCanBeTyped_data()
+    {
+        QTest::addColumn<bool>("keys");
+        QTest::newRow("keystrokes") << true;
+        QTest::newRow("no keystrokes") << false;
+    }
+    void supportedWhereKeysCanBeTyped()
+    {
+        QFETCH(bool, keys);
+        m_desktop->setKeysAvailable(keys);
+        QCOMPARE(kv::SystemSupported(), keys);
+    }
+
+    // Shown modal; the caller goes on once "&Ok" closed it.
+    void unsupportedSystemWindow()
+    {
+        QStringList seen; // modality, caption and texts of the window while it is up
+        QTimer::singleShot(0, this, [&] {
+            auto *os = qobject_cast<kv::UnknownOS_frm *>(QApplication::activeModalWidget());
+            if (!os)
+                return;
+            seen << QString::number(os->windowModality()) << os->windowTitle() << os->Label1->text()
+                 << os->Label2->text() << os->cmdOK->text();
+            os->cmdOK->click();
+        });
+        kv::UnknownOS_frm::showModal();
+        QVERIFY(!kv::IsFormLoaded(QStringLiteral("UnknownOS_frm")));
+        const QStringList expected { QString::number(Qt::ApplicationModal),
+            QStringLiteral("Unknown OS Error 32"),
+            QStringLiteral("Keyvane was designed to work on the following operating systems:"),
+            kv::SupportedSystemsText(), QStringLiteral("&Ok") };
+        QCOMPARE(seen, expected);
+    }
+
+    void webLabelOpensItsAddress()
+    {
+        kv::UnknownOS_frm w;
+        w.show();
+        const QColor before = w.lblWeb->palette().color(QPalette::WindowText);
+        QTest::mouseClick(w.lblWeb, Qt::LeftButton);
+        std::vector<DesktopEvent> opened;
+        for (const auto &e : m_desktop->timeline())
+            if (e.kind == DesktopEvent::Kind::OpenAddress)
+                opened.push_back(e);
+        QCOMPARE(opened.size(), size_t(1));
+        QCOMPARE(opened[0].text, w.lblWeb->text());
+        QCOMPARE(before, QColor(Qt::blue));
+        QCOMPARE(w.lblWeb->palette().color(QPalette::WindowText), QColor(0x80, 0x00, 0x80));
+    }
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<kv::test::ScriptedDesktop> m_desktop;
+};
+
+QTEST_MAIN(TestSystemCheck)
+#include "tst_system_check.moc"
