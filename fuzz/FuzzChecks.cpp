@@ -10,11 +10,9 @@
 
 #include <algorithm>
 
-namespace kv::fuzz
-{
+namespace kv::fuzz {
 
-namespace
-{
+namespace {
 
 constexpr std::size_t kMaxDecryptKey = 64;
 constexpr std::size_t kMaxLoadKey = 32;
@@ -29,7 +27,7 @@ bool inCipherRange(std::string_view text)
 
 // Splits [byte][key length][key][rest]; a short input yields empty parts.
 void split(std::string_view data, std::size_t maxKey, unsigned char &head, std::string &key,
-    std::string &rest)
+           std::string &rest)
 {
     head = data.empty() ? 0 : static_cast<unsigned char>(data[0]);
     data.remove_prefix(std::min<std::size_t>(1, data.size()));

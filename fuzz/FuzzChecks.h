@@ -6,8 +6,7 @@
 // The properties the fuzz targets check, kept apart from libFuzzer so the ordinary test build
 // replays saved inputs through exactly the same checks. Each check returns an empty text when
 // every property held, else a description of the first one that broke.
-namespace kv::fuzz
-{
+namespace kv::fuzz {
 
 // Cipher input: [salt count as signed byte][key length byte][key][cipher text].
 struct DecryptInput {

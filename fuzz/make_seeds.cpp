@@ -20,8 +20,7 @@ using namespace kv;
 using kv::fuzz::DecryptInput;
 using kv::fuzz::LoadInput;
 
-namespace
-{
+namespace {
 
 void writeSeed(const std::filesystem::path &path, const std::string &bytes)
 {
@@ -43,13 +42,13 @@ Holders sampleHolders(std::string key)
     h.txtQuestion = "Name of the first pet?";
     h.txtDefaults = "011021";
     h.lstDesc.push_back(entryline::build({ "Mail \xE9t\xE9", "anna", "s3cr\xEAt",
-        "{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}", "", 'P' }));
+                                           "{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}", "", 'P' }));
     h.lstDesc.push_back(entryline::build(
         { "Bank", "", "1234", "{@PASSWORD@}  {ENTER}", "https://bank.example/login", 'W' }));
     h.lstDesc.push_back(entryline::build(
         { "Editor", "root", "", "{@PROGRAM@}  {@USER@}", "/usr/bin/editor", 'P' }));
     h.lstDesc.push_back(entryline::build({ std::string(500, 'D'), std::string(40, 'u'),
-        std::string(40, 'p'), std::string(200, 'k'), "", 'P' }));
+                                           std::string(40, 'p'), std::string(200, 'k'), "", 'P' }));
     return h;
 }
 
@@ -81,10 +80,10 @@ int main(int argc, char **argv)
     };
     for (const auto &c : ciphers)
         writeSeed(root / "decrypt" / c.name,
-            fuzz::encodeDecryptInput(
-                { c.salt, c.key, EncryptText(c.text, c.key, c.salt, random) }));
+                  fuzz::encodeDecryptInput(
+                      { c.salt, c.key, EncryptText(c.text, c.key, c.salt, random) }));
     writeSeed(root / "decrypt" / "below-range",
-        fuzz::encodeDecryptInput({ 0, "key", "\x85\x90\xA0 plain" }));
+              fuzz::encodeDecryptInput({ 0, "key", "\x85\x90\xA0 plain" }));
 
     Holders full = sampleHolders("admin");
     full.txtAnswer = "Rex";
@@ -93,12 +92,12 @@ int main(int argc, char **argv)
     const std::string fullFile = savedFile(full);
     writeSeed(root / "load" / "full", fuzz::encodeLoadInput({ false, "admin", fullFile }));
     writeSeed(root / "load" / "no-password",
-        fuzz::encodeLoadInput({ false, bare.txtAdmin, savedFile(bare) }));
+              fuzz::encodeLoadInput({ false, bare.txtAdmin, savedFile(bare) }));
     writeSeed(root / "load" / "wrong-key", fuzz::encodeLoadInput({ false, "Admin", fullFile }));
     // An empty line after the entries: the load stops there with every entry before it kept.
     writeSeed(root / "load" / "corrupt-entry",
-        fuzz::encodeLoadInput({ true, "admin", fullFile + "\r\n" }));
+              fuzz::encodeLoadInput({ true, "admin", fullFile + "\r\n" }));
     writeSeed(root / "load" / "header-only",
-        fuzz::encodeLoadInput({ true, "k", "x\r\n\x86\x87\nplain" }));
+              fuzz::encodeLoadInput({ true, "k", "x\r\n\x86\x87\nplain" }));
     return 0;
 }

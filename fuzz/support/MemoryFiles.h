@@ -5,13 +5,11 @@
 #include <map>
 #include <string>
 
-namespace kv::fuzz
-{
+namespace kv::fuzz {
 
 // File services over a map of path to bytes, so the writer can be driven without a disk.
 // Keeps the atomic contract: a file changes only at a successful commit.
-class MemoryFiles : public FileServices
-{
+class MemoryFiles : public FileServices {
 public:
     bool pathExists(const std::filesystem::path &path) override { return m_files.count(path); }
     bool isOrdinaryFile(const std::filesystem::path &path) override { return pathExists(path); }
@@ -30,14 +28,11 @@ public:
     }
 
 private:
-    class Writer : public AtomicWriter
-    {
+    class Writer : public AtomicWriter {
     public:
         Writer(std::map<std::filesystem::path, std::string> &files, std::filesystem::path path)
-            : m_files(files)
-            , m_path(std::move(path))
-        {
-        }
+            : m_files(files), m_path(std::move(path))
+        { }
         bool write(std::string_view bytes) override
         {
             m_pending += bytes;

@@ -4,18 +4,13 @@
 
 #include <cstdint>
 
-namespace kv::fuzz
-{
+namespace kv::fuzz {
 
 // A repeatable random source for tools, fuzzing and benchmarks: the same seed gives the same
 // salts, so an input that made a fault makes it again. Never for real salts or passwords.
-class SplitMixRandom : public RandomSource
-{
+class SplitMixRandom : public RandomSource {
 public:
-    explicit SplitMixRandom(std::uint64_t seed = 0x4b657976616e65)
-        : m_state(seed)
-    {
-    }
+    explicit SplitMixRandom(std::uint64_t seed = 0x4b657976616e65) : m_state(seed) { }
 
     double uniform() override
     {

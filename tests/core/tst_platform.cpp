@@ -25,8 +25,7 @@
 using namespace kv;
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 double processCpuMs()
 {
@@ -50,8 +49,7 @@ void writeBytes(const fs::path &path, const std::string &bytes)
 
 unsigned modeOf(const fs::path &path)
 {
-    struct stat st {
-    };
+    struct stat st { };
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
@@ -62,8 +60,7 @@ QStringList entriesOf(const QTemporaryDir &dir)
 
 } // namespace
 
-class TestPlatform : public QObject
-{
+class TestPlatform : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { ::umask(022); }
@@ -83,7 +80,7 @@ private slots:
         clock.start();
         pump.waitMs(ms);
         QVERIFY2(clock.nsecsElapsed() >= qint64(ms) * 1000000,
-            qPrintable(QString("returned after %1 ns").arg(clock.nsecsElapsed())));
+                 qPrintable(QString("returned after %1 ns").arg(clock.nsecsElapsed())));
     }
 
     // Timers and posted events run while the caller waits, and do not end the wait early.
@@ -115,7 +112,7 @@ private slots:
         const double wallMs = double(clock.elapsed());
         const double cpuMs = processCpuMs() - cpuBefore;
         QVERIFY2(cpuMs < wallMs / 5,
-            qPrintable(QString("%1 ms CPU over %2 ms wall").arg(cpuMs).arg(wallMs)));
+                 qPrintable(QString("%1 ms CPU over %2 ms wall").arg(cpuMs).arg(wallMs)));
     }
 
     void isFormLoadedMatchesNamesCaseInsensitively_data()
@@ -200,8 +197,8 @@ private slots:
         auto writer = files.beginAtomicWrite(path);
         const std::string error = writer->errorString();
         QVERIFY2(error.find(std::strerror(EACCES)) != std::string::npos
-                || error.find(std::strerror(EPERM)) != std::string::npos,
-            error.c_str());
+                     || error.find(std::strerror(EPERM)) != std::string::npos,
+                 error.c_str());
         QVERIFY(!writer->write("bytes"));
         QVERIFY(!writer->commit());
         QVERIFY(!fs::exists(path));

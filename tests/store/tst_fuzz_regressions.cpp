@@ -12,8 +12,7 @@
 
 using namespace kv;
 
-namespace
-{
+namespace {
 
 const QString kFuzzDir = QStringLiteral(KV_FUZZ_DIR);
 
@@ -36,8 +35,7 @@ char *toString(LoadResult result)
 }
 } // namespace kv
 
-class TestFuzzRegressions : public QObject
-{
+class TestFuzzRegressions : public QObject {
     Q_OBJECT
 private slots:
     void replay_data()

@@ -1,0 +1,84 @@
+// wait_mapped <program> [arguments...]
+// Starts the program and returns as soon as the X server maps the next top-level window (a
+// child of the root: the program's own window, or the frame a window manager maps around it),
+// printing the milliseconds from exec to mapped; then ends the program. Meant for a private X
+// server that holds nothing but a window manager and the program (bench/window-timing), where
+// that window can only be the program's: window ownership cannot be read reliably (many
+// programs set no _NET_WM_PID). Exit status 1 when the program ends or 30 s pass first.
+
+#include <X11/Xlib.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void stop(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <program> [arguments...]\n", argv[0]);
+        return 2;
+    }
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "wait_mapped: cannot open the X display\n");
+        return 2;
+    }
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
+
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ConnectionNumber(display));
+        execvp(argv[1], argv + 1);
+        std::perror("wait_mapped: exec");
+        _exit(127);
+    }
+    pollfd fd { ConnectionNumber(display), POLLIN, 0 };
+    while (Clock::now() - start < std::chrono::seconds(30)) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && event.xmap.event == root) {
+                const double ms
+                    = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                std::printf("mapped: %.1f ms after exec\n", ms);
+                std::fflush(stdout);
+                stop(pid);
+                return 0;
+            }
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            std::fprintf(stderr, "wait_mapped: the program ended before mapping a window\n");
+            return 1;
+        }
+        poll(&fd, 1, 5);
+    }
+    std::fprintf(stderr, "wait_mapped: no window mapped within 30 s\n");
+    stop(pid);
+    return 1;
+}
