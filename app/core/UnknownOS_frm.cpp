@@ -1,7 +1,7 @@
 #include "core/UnknownOS_frm.h"
 
 #include "core/SystemCheck.h"
-#include "core/platform/Platform.h"
+#include "send/HyperlinkLabel.h"
 
 #include <QEvent>
 #include <QEventLoop>
@@ -95,20 +95,10 @@ bool UnknownOS_frm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == lblWeb && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        openWebAddress();
+        HyperlinkLabel(lblWeb, HyperlinkOpen, this);
         return true;
     }
     return Form::eventFilter(watched, event);
-}
-
-void UnknownOS_frm::openWebAddress()
-{
-    if (platform().launcher().openAddress(lblWeb->text().toStdString()) == OpenResult::NotFound)
-        platform().msgBox(QStringLiteral("Not a valid web page URL!"), MsgButtons::OK,
-            MsgIcon::Exclamation, QStringLiteral("URL?"));
-    QPalette visited = lblWeb->palette();
-    visited.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x80));
-    lblWeb->setPalette(visited);
 }
 
 } // namespace kv

@@ -28,9 +28,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void openWebAddress();
 };
 
 } // namespace kv
