@@ -1,7 +1,7 @@
+#include "core/Password_frm.h"
 #include "core/platform/qt/QtPlatform.h"
 
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char *argv[])
 {
@@ -10,12 +10,12 @@ int main(int argc, char *argv[])
     kv::QtPlatform desktop;
     kv::setPlatform(&desktop.platform());
 
-    // Until the main window lands, the program shows where its password file lives.
-    QLabel window(QStringLiteral("Keyvane\nProgram folder: %1")
-                      .arg(QString::fromStdString(desktop.platform().folder().programFolder())));
-    window.setObjectName(QStringLiteral("Password_frm"));
-    window.setWindowTitle(QStringLiteral("Keyvane  -  V. 1.52"));
-    window.setMargin(20);
-    window.show();
+    // The window that had the focus when the shortcut started us is where a send types; note it
+    // before any window of ours can take the focus.
+    desktop.platform().keys().rememberFocus();
+
+    auto *window = new kv::Password_frm;
+    if (!window->load())
+        return 0;
     return app.exec();
 }

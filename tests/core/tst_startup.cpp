@@ -1,0 +1,258 @@
+#include "MainFixture.h"
+
+#include "core/EntryListModel.h"
+#include "core/UnknownOS_frm.h"
+#include "store/Cipher.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace
+{
+
+bool anyWait(const ScriptedDesktop &desk)
+{
+    for (const DesktopEvent &e : desk.timeline())
+        if (e.kind == DesktopEvent::Kind::Wait)
+            return true;
+    return false;
+}
+
+QStringList promptsShown(const ScriptedDesktop &desk)
+{
+    QStringList titles;
+    for (const DesktopEvent &e : desk.timeline())
+        if (e.kind == DesktopEvent::Kind::InputBox)
+            titles << e.title;
+    return titles;
+}
+
+const QStringList kFirstTimePrompts
+    = { msg::kEnterPassword.title, msg::kEnterQuestion.title, msg::kEnterAnswer.title };
+
+QColor textColour(const QWidget *w)
+{
+    return w->palette().color(QPalette::WindowText);
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstRunAgreementThenSetup();
+    void firstRunDisagreeEndsWithoutFile();
+    void folderNamedLikeTheFileSkipsTheAgreement();
+    void unlockShowsDescriptionsOnlyAndSelectsFirst();
+    void shortFileLoadsWithDefaultDefaults();
+    void damagedFileSetAsideLeadsToFirstRunKeepingEntries();
+    void unsupportedSystemEndsBeforeAnyFile();
+    void defaultsStringShapesTheWindow_data();
+    void defaultsStringShapesTheWindow();
+};
+
+void TestStartup::firstRunAgreementThenSetup()
+{
+    MainFixture f;
+    bool agreementWasFirstRun = false;
+    f.desk.atNextWait([&] {
+        auto *window = MainFixture::findWindow<Disclaimer_frm>("Disclaimer_frm");
+        QVERIFY(window);
+        agreementWasFirstRun = !window->cmdAgree->isHidden() && window->cmdClose->isHidden();
+        window->cmdAgree->click();
+    });
+    f.answerFirstTimeSetup();
+
+    QVERIFY(f.main->load());
+    QVERIFY(agreementWasFirstRun);
+    QCOMPARE(promptsShown(f.desk), kFirstTimePrompts);
+    QCOMPARE(boxesShown(f.desk), boxes({ msg::kRecoveryExplained }));
+    QVERIFY(f.main->isVisible());
+    QVERIFY(!f.main->cmdOK->isHidden());
+    QVERIFY(f.main->cmdAddToList->isHidden());
+    const Holders &h = f.holders();
+    QCOMPARE(h.txtPath, f.passFile);
+    QCOMPARE(h.txtAdmin, std::string(MainFixture::kPassword));
+    QVERIFY(h.chkSaveChanges);
+    QVERIFY(h.chkFirstTimeSetup);
+    QVERIFY(!h.chkFistTimeSetup);
+    QVERIFY(h.chkSend);
+    QVERIFY2(!std::filesystem::exists(f.passFile), "nothing is written before the first exit");
+}
+
+void TestStartup::firstRunDisagreeEndsWithoutFile()
+{
+    MainFixture f;
+    f.answerFirstRun(false);
+    QVERIFY(!f.main->load());
+    QVERIFY(f.main.isNull() || f.main->programEnded());
+    QVERIFY(promptsShown(f.desk).isEmpty());
+    QVERIFY(!std::filesystem::exists(f.passFile));
+}
+
+void TestStartup::folderNamedLikeTheFileSkipsTheAgreement()
+{
+    MainFixture f;
+    std::filesystem::create_directory(f.passFile);
+    f.answerFirstTimeSetup();
+    QVERIFY(f.main->load());
+    QVERIFY2(!anyWait(f.desk), "no window was waited for");
+    QCOMPARE(promptsShown(f.desk), kFirstTimePrompts);
+    QVERIFY(f.holders().chkFirstTimeSetup);
+}
+
+void TestStartup::unlockShowsDescriptionsOnlyAndSelectsFirst()
+{
+    MainFixture f;
+    f.writePassFile("100000", { "Bank", cp("Café € ü") });
+    QVERIFY(f.startUnlocked());
+    QCOMPARE(f.holders().lstDesc.size(), std::size_t(2));
+    QAbstractItemModel *model = f.main->lstDesc->model();
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("• Bank"));
+    QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("• Café € ü"));
+    QCOMPARE(f.main->currentEntry(), 0);
+    QVERIFY(!f.holders().chkFirstTimeSetup);
+    QVERIFY(!f.holders().chkSaveChanges);
+    QVERIFY(f.main->isVisible());
+}
+
+void TestStartup::shortFileLoadsWithDefaultDefaults()
+{
+    MainFixture f;
+    f.writePassFile("110000", {});
+    f.keepFirstLines(3);
+    QVERIFY(f.startUnlocked());
+    QCOMPARE(f.holders().txtDefaults, std::string("100000"));
+    QCOMPARE(f.main->formHeightTwips(), 4025);
+    QVERIFY(f.holders().lstDesc.empty());
+    QCOMPARE(f.main->currentEntry(), -1);
+    QVERIFY(f.holders().chkFirstTimeSetup);
+}
+
+void TestStartup::damagedFileSetAsideLeadsToFirstRunKeepingEntries()
+{
+    MainFixture f;
+    f.writePassFile("100000", { "Kept" });
+    {
+        std::ofstream out(f.passFile, std::ios::binary | std::ios::app);
+        out << EncryptText(
+            "no field markers here", MainFixture::kPassword, 0, f.desk.platform().random())
+            << "\r\n";
+    }
+    f.typePasswordWhenAsked();
+    f.desk.answer(MsgResult::Yes); // delete the damaged file and start afresh
+    f.answerFirstRun();
+
+    QVERIFY(f.main->load());
+    QCOMPARE(f.desk.messageBoxes().front().title, msg::corruptFile({}).title);
+    QCOMPARE(promptsShown(f.desk), kFirstTimePrompts);
+    QCOMPARE(f.holders().lstDesc.size(), std::size_t(1));
+    QCOMPARE(entryline::decode(f.holders().lstDesc[0]).description, std::string("Kept"));
+    QVERIFY(f.holders().chkSaveChanges);
+}
+
+void TestStartup::unsupportedSystemEndsBeforeAnyFile()
+{
+    MainFixture f;
+    f.writePassFile("100000", { "Bank" });
+    f.desk.setKeysAvailable(false);
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        auto *window = MainFixture::findWindow<UnknownOS_frm>("UnknownOS_frm");
+        shown = window && window->isVisible();
+        if (window)
+            window->cmdOK->click();
+    });
+    QVERIFY(!f.main->load());
+    QVERIFY(shown);
+    QVERIFY2(f.holders().txtPath.empty(), "the check comes before the password file");
+    QVERIFY(f.desk.messageBoxes().empty());
+}
+
+void TestStartup::defaultsStringShapesTheWindow_data()
+{
+    QTest::addColumn<QString>("defaults");
+    QTest::addColumn<int>("height"); // window, twips
+    QTest::addColumn<int>("buttonsTop"); // cmdExit, cmdSetup, cmdOK, cmdHelp
+    QTest::addColumn<int>("copyrightTop"); // lblCopyright1
+    QTest::addColumn<int>("listHeight"); // lstDesc
+    QTest::addColumn<QColor>("listText"); // lstDesc text colour
+    QTest::addColumn<QString>("skin"); // txtSkin
+    QTest::addColumn<bool>("skinLabels"); // labels in skin colours
+    QTest::addColumn<int>("directionsTop"); // lblDirections
+    QTest::addColumn<int>("descriptionHeight");
+
+    const QColor designed(0, 0, 192);
+    QTest::newRow("new file") << "100000" << 4025 << 2760 << 3240 << 2370 << QColor(0, 0, 128)
+                              << "0" << false << 3600 << 555;
+    QTest::newRow("long list") << "110000" << 6900 << 5760 << 6100 << 5310 << QColor(0, 0, 128)
+                               << "0" << false << 3600 << 555;
+    QTest::newRow("skin A") << "100A00" << 4025 << 2760 << 3240 << 2370 << QColor(0, 0, 128) << "A"
+                            << true << 3600 << 555;
+    QTest::newRow("skin 9 bright blue") << "100910" << 4025 << 2760 << 3240 << 2370
+                                        << QColor(0, 0, 255) << "9" << true << 3600 << 555;
+    QTest::newRow("white") << "100020" << 4025 << 2760 << 3240 << 2370 << QColor(Qt::white) << "0"
+                           << false << 3600 << 555;
+    QTest::newRow("button text") << "100030" << 4025 << 2760 << 3240 << 2370
+                                 << QApplication::palette().color(QPalette::ButtonText) << "0"
+                                 << false << 3600 << 555;
+    QTest::newRow("maroon") << "100040" << 4025 << 2760 << 3240 << 2370 << QColor(128, 0, 0) << "0"
+                            << false << 3600 << 555;
+    QTest::newRow("unknown colour keeps design")
+        << "100070" << 4025 << 2760 << 3240 << 2370 << designed << "0" << false << 3600 << 555;
+    QTest::newRow("large description") << "100001" << 4025 << 2760 << 3240 << 2370
+                                       << QColor(0, 0, 128) << "0" << false << 5520 << 1275;
+    QTest::newRow("unknown description size keeps design")
+        << "100005" << 4025 << 2760 << 3240 << 2370 << QColor(0, 0, 128) << "0" << false << 3600
+        << 555;
+}
+
+void TestStartup::defaultsStringShapesTheWindow()
+{
+    QFETCH(QString, defaults);
+    QFETCH(int, height);
+    QFETCH(int, buttonsTop);
+    QFETCH(int, copyrightTop);
+    QFETCH(int, listHeight);
+    QFETCH(QColor, listText);
+    QFETCH(QString, skin);
+    QFETCH(bool, skinLabels);
+    QFETCH(int, directionsTop);
+    QFETCH(int, descriptionHeight);
+
+    MainFixture f;
+    f.writePassFile(defaults.toStdString(), { "One" });
+    QVERIFY(f.startUnlocked());
+    Password_frm &w = *f.main;
+
+    QCOMPARE(w.formWidthTwips(), 3105);
+    QCOMPARE(w.formHeightTwips(), height);
+    for (QWidget *b :
+        { (QWidget *)w.cmdExit, (QWidget *)w.cmdSetup, (QWidget *)w.cmdOK, (QWidget *)w.cmdHelp })
+        QCOMPARE(b->y(), twips(buttonsTop));
+    QCOMPARE(w.lblCopyright1->y(), twips(copyrightTop));
+    QCOMPARE(w.lstDesc->height(), twips(listHeight));
+    QVERIFY2(w.lblCopyright1->geometry().bottom() < w.height(), "the notice fits the window");
+    QCOMPARE(w.lstDesc->palette().color(QPalette::Text), listText);
+    QCOMPARE(QString::fromStdString(w.holders().txtSkin), skin);
+    const QColor lightGrey(224, 224, 224);
+    for (QWidget *l : { (QWidget *)w.lblPass, (QWidget *)w.lblUserID, (QWidget *)w.lblDescription })
+        QCOMPARE(textColour(l), skinLabels ? QColor(Qt::white) : QColor(Qt::black));
+    for (QWidget *l : { (QWidget *)w.lblDirections, (QWidget *)w.Label5, (QWidget *)w.Label6,
+             (QWidget *)w.lblRandom, (QWidget *)w.lblCopyright1, (QWidget *)w.Line1,
+             (QWidget *)w.Line2 })
+        QCOMPARE(textColour(l) == lightGrey, skinLabels);
+    QCOMPARE(w.lblDirections->y(), twips(directionsTop));
+    QCOMPARE(w.txtDescription->height(), twips(descriptionHeight));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
