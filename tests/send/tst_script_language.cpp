@@ -62,16 +62,18 @@ private slots:
             << "{tab}  {Enter}  {f12}"
             << "u"
             << "" << QStringList { "key:{tab}", "key:{Enter}", "key:{f12}" };
-        QTest::newRow("every key name")
-            << "{BKSP}  {DELETE}  {DOWN}  {END}  {INSERT}  {ESC}  "
-               "{HELP}  {HOME}  {LEFT}  {NUMLOCK}  {PGDN}  {PGUP}  "
-               "{RIGHT}  {UP}  {F1}"
-            << "u"
-            << ""
-            << QStringList { "key:{BKSP}", "key:{DELETE}", "key:{DOWN}", "key:{END}",
-                   "key:{INSERT}", "key:{ESC}", "key:{HELP}", "key:{HOME}", "key:{LEFT}",
-                   "key:{NUMLOCK}", "key:{PGDN}", "key:{PGUP}", "key:{RIGHT}", "key:{UP}",
-                   "key:{F1}" };
+        // clang-format off
+        const QStringList allKeys{"{BKSP}", "{DELETE}", "{DOWN}", "{END}", "{INSERT}", "{ENTER}",
+                                  "{ESC}", "{HELP}", "{HOME}", "{LEFT}", "{NUMLOCK}", "{PGDN}",
+                                  "{PGUP}", "{RIGHT}", "{TAB}", "{UP}", "{F1}", "{F2}", "{F3}",
+                                  "{F4}", "{F5}", "{F6}", "{F7}", "{F8}", "{F9}", "{F10}",
+                                  "{F11}", "{F12}"};
+        // clang-format on
+        QStringList allKeyItems;
+        for (const QString &key : allKeys)
+            allKeyItems << "key:" + key;
+        QTest::newRow("every key name") << allKeys.join("  ") << "u"
+                                        << "" << allKeyItems;
         QTest::newRow("not a key name: F13, inner space")
             << "{F13}  {TAB }"
             << "u"
