@@ -1,6 +1,7 @@
 #include "core/Disclaimer_frm.h"
 
 #include "core/InstallerTemp.h"
+#include "core/MainLayout.h"
 #include "core/platform/Platform.h"
 #include "store/Holders.h"
 
@@ -14,26 +15,21 @@
 
 namespace kv {
 
-namespace {
-
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(twips(left), twips(top), twips(width), twips(height));
-}
-
-} // namespace
-
 Disclaimer_frm::Disclaimer_frm(Holders &holders, QWidget *parent)
     : Form(QStringLiteral("Disclaimer_frm"), parent)
     , m_holders(holders)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("Keyvane  -  Version 1.52"));
+    // The designed size holds the controls with their margins: it is the client area here.
     setFixedSize(twips(7440), twips(5655));
     QPalette grey = palette();
     grey.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(grey);
     setAutoFillBackground(true);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(8.25);
+    setFont(arial);
 
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -43,7 +39,7 @@ Disclaimer_frm::Disclaimer_frm(Holders &holders, QWidget *parent)
     white.setColor(QPalette::Base, Qt::white);
     Text1->setPalette(white);
     Text1->setPlainText(agreementText());
-    place(Text1, 120, 120, 7215, 4935);
+    layout::place(Text1, 120, 120, 7215, 4935);
 
     auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
@@ -51,12 +47,12 @@ Disclaimer_frm::Disclaimer_frm(Holders &holders, QWidget *parent)
         return b;
     };
     cmdClose = button("cmdClose", QStringLiteral("&Close"));
-    place(cmdClose, 240, 5160, 1095, 375);
+    layout::place(cmdClose, 240, 5160, 1095, 375);
     cmdClose->setDefault(true);
     cmdDisagree = button("cmdDisagree", QStringLiteral("I &Disagree"));
-    place(cmdDisagree, 3840, 5160, 1695, 375);
+    layout::place(cmdDisagree, 3840, 5160, 1695, 375);
     cmdAgree = button("cmdAgree", QStringLiteral("I &Agree"));
-    place(cmdAgree, 5640, 5160, 1695, 375);
+    layout::place(cmdAgree, 5640, 5160, 1695, 375);
 
     const bool firstRun = m_holders.chkFistTimeSetup;
     cmdClose->setVisible(!firstRun);

@@ -42,7 +42,7 @@ bool SystemSupported()
 
 QString SupportedSystemsText()
 {
-    return QStringLiteral("Linux with an X11 display (also XWayland) and XTest");
+    return QStringLiteral("Linux on X11 or XWayland (XTest)");
 }
 
 } // namespace kv

@@ -1,5 +1,6 @@
 #include "core/UnknownOS_frm.h"
 
+#include "core/MainLayout.h"
 #include "core/SystemCheck.h"
 #include "send/HyperlinkLabel.h"
 
@@ -16,14 +17,9 @@ namespace kv {
 
 namespace {
 
-// Where users read about the program. This build has no web site of its own yet: the address
-// is the one place to change when it gets one.
-constexpr const char *kProductWebAddress = "https://keyvane.example/";
-
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(twips(left), twips(top), twips(width), twips(height));
-}
+// Where users read about the program. The program has no web site of its own yet, so this is a
+// reserved name that can never lead to someone else's site; it is the one place to change.
+constexpr const char *kProductWebAddress = "www.keyvane.example";
 
 QLabel *label(QWidget *parent, const char *name, const QString &caption)
 {
@@ -39,26 +35,30 @@ UnknownOS_frm::UnknownOS_frm(QWidget *parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("Unknown OS Error 32"));
+    // The designed size holds the controls with their margins: it is the client area here.
     setFixedSize(twips(5205), twips(2250));
     QPalette grey = palette();
     grey.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(grey);
     setAutoFillBackground(true);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(8.25);
+    setFont(arial);
 
     Picture1 = label(this, "Picture1", {});
     Picture1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(twips(495)));
-    place(Picture1, 120, 120, 495, 495);
+    layout::place(Picture1, 120, 120, 495, 495);
     Label1 = label(this, "Label1",
         QStringLiteral("Keyvane was designed to work on the following operating systems:"));
     Label1->setWordWrap(true);
-    place(Label1, 840, 240, 4215, 495);
+    layout::place(Label1, 840, 240, 4215, 495);
     // The systems this build supports; the label grows to the window's right edge so the
     // longer list fits on two lines.
     Label2 = label(this, "Label2", SupportedSystemsText());
     Label2->setWordWrap(true);
-    place(Label2, 1320, 720, 3765, 375);
+    layout::place(Label2, 1320, 720, 3765, 375);
     Label3 = label(this, "Label3", QStringLiteral("Go to:"));
-    place(Label3, 840, 1200, 495, 255);
+    layout::place(Label3, 840, 1200, 495, 255);
     lblWeb = label(this, "lblWeb", QLatin1String(kProductWebAddress));
     QPalette blue = lblWeb->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
@@ -68,13 +68,13 @@ UnknownOS_frm::UnknownOS_frm(QWidget *parent)
     lblWeb->setFont(underlined);
     lblWeb->setCursor(Qt::PointingHandCursor);
     lblWeb->installEventFilter(this);
-    place(lblWeb, 1440, 1200, 1935, 255);
+    layout::place(lblWeb, 1440, 1200, 1935, 255);
     Label5 = label(this, "Label5", QStringLiteral("for more information."));
-    place(Label5, 3480, 1200, 1575, 255);
+    layout::place(Label5, 3480, 1200, 1575, 255);
 
     cmdOK = new QPushButton(QStringLiteral("&Ok"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    place(cmdOK, 2040, 1680, 1095, 375);
+    layout::place(cmdOK, 2040, 1680, 1095, 375);
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
