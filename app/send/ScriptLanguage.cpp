@@ -72,11 +72,25 @@ namespace script
 
 std::string substitute(std::string_view script, std::string_view userId, std::string_view password)
 {
-    std::string result(script);
-    if (!userId.empty())
-        result = ReplaceText(result, "@USER@", userId, false);
-    if (!password.empty())
-        result = ReplaceText(result, "@PASSWORD@", password, false);
+    // One pass over the script: a value that itself holds "@PASSWORD@" (or "@USER@") is put in
+    // as it is, never searched again.
+    static constexpr std::string_view kUser = "@USER@";
+    static constexpr std::string_view kPassword = "@PASSWORD@";
+    const std::string upper = upperCased(script);
+    std::string result;
+    result.reserve(script.size() + userId.size() + password.size());
+    for (std::size_t at = 0; at < script.size();) {
+        const std::string_view rest = std::string_view(upper).substr(at);
+        if (!userId.empty() && rest.starts_with(kUser)) {
+            result += userId;
+            at += kUser.size();
+        } else if (!password.empty() && rest.starts_with(kPassword)) {
+            result += password;
+            at += kPassword.size();
+        } else {
+            result += script[at++];
+        }
+    }
     return result;
 }
 
@@ -102,15 +116,6 @@ std::vector<std::string> split(std::string_view script)
     return items;
 }
 
-std::vector<std::string> queueItems(
-    std::string_view script, std::string_view userId, std::string_view password)
-{
-    std::vector<std::string> items = split(substitute(script, userId, password));
-    std::erase_if(items,
-        [](const std::string &item) { return item == kUserVariable || item == kPasswordVariable; });
-    return items;
-}
-
 ItemKind classify(std::string_view item)
 {
     if (upperCased(item.substr(0, kAltPrefix.size())) == kAltPrefix)
@@ -129,9 +134,17 @@ ItemKind classify(std::string_view item)
 
 std::vector<Item> parse(std::string_view script, std::string_view userId, std::string_view password)
 {
+    // Items are cut and classified before the user ID and the password are put in, so a value
+    // is always typed as the characters it holds: two spaces inside it do not split it, and a
+    // value that reads like a key or command name ("Tab", "@PROGRAM@") is not obeyed.
     std::vector<Item> items;
-    for (std::string &text : queueItems(script, userId, password)) {
+    for (std::string &text : split(script)) {
+        if ((text == kUserVariable && userId.empty())
+            || (text == kPasswordVariable && password.empty()))
+            continue; // a variable whose field is empty sends nothing
         const ItemKind kind = classify(text);
+        if (kind == ItemKind::Text || kind == ItemKind::Alt)
+            text = substitute(text, userId, password);
         items.push_back(Item { std::move(text), kind });
     }
     return items;

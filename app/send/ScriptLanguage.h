@@ -56,22 +56,21 @@ inline constexpr std::string_view kMsgBoxCommand = "{@MSG_BOX@}";
 inline constexpr std::string_view kPauseCommand = "{PAUSE}";
 inline constexpr std::string_view kAltPrefix = "{@ALT:";
 
-// Puts the user ID for every "@USER@", then the password for every "@PASSWORD@", any letter
-// case, braces left in place. An empty field replaces nothing.
+// Puts the user ID for every "@USER@" and the password for every "@PASSWORD@", any letter
+// case, braces left in place, in one pass from left to right (inserted text is never searched
+// again). An empty field replaces nothing.
 std::string substitute(std::string_view script, std::string_view userId, std::string_view password);
 
 // Cuts a script into items at runs of two or more spaces, after trimming its outer spaces. An
 // empty script gives one empty item.
 std::vector<std::string> split(std::string_view script);
 
-// Substitutes, splits and drops the variables left unfilled ("{@USER@}" or "{@PASSWORD@}"
-// exactly, upper case): the items the send sequence queues, in sending order.
-std::vector<std::string> queueItems(
-    std::string_view script, std::string_view userId, std::string_view password);
-
 ItemKind classify(std::string_view item);
 
-// The queued items, each with its kind.
+// The items the send sequence queues, in sending order, each with its kind: the script is cut
+// into items, a variable whose field is empty ("{@USER@}" or "{@PASSWORD@}" exactly) is dropped,
+// and the fields are put into the text and Alt items. The kind is decided before the fields are
+// put in, so what a user ID or password holds is always typed literally.
 std::vector<Item> parse(
     std::string_view script, std::string_view userId, std::string_view password);
 

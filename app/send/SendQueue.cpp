@@ -19,8 +19,7 @@ LoadedEntry loadForSend(std::string_view entryLine)
         loaded.targetKind = std::string(1, entry.targetKind);
         loaded.targetPath = entry.targetPath;
     }
-    // Substitution is already done; splitting again with empty fields only drops.
-    loaded.items = script::queueItems(loaded.commands, {}, {});
+    loaded.items = script::parse(entry.keystrokes, entry.userId, entry.password);
     return loaded;
 }
 

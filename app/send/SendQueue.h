@@ -1,5 +1,7 @@
 #pragma once
 
+#include "send/ScriptLanguage.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +20,10 @@ struct LoadedEntry {
     bool hasTarget = false;
     std::string targetKind; // "P" or "W"
     std::string targetPath;
-    std::vector<std::string> items; // the queue in sending order, unfilled variables dropped
+    // The queue in sending order, unfilled variables dropped, each item with its kind (decided
+    // before the fields were put in: re-classifying an item's text would obey a password that
+    // reads like a key name).
+    std::vector<script::Item> items;
 
     bool operator==(const LoadedEntry &) const = default;
 };

@@ -113,21 +113,30 @@ private slots:
             << "{@USER@}"
             << "@user@!"
             << "" << QStringList { "text:{@}{u}{s}{e}{r}{@}{!}" };
-        QTest::newRow("user ID that is a key name acts as the key")
+        // Fields are typed as the characters they hold, never obeyed as keys or commands.
+        QTest::newRow("user ID that reads like a key name is typed")
             << defaultScript << "Tab"
-            << "enter" << QStringList { "key:{Tab}", "key:{TAB}", "key:{enter}" };
-        QTest::newRow("user ID that is a command acts as the command")
+            << "enter" << QStringList { "text:{T}{a}{b}", "key:{TAB}", "text:{e}{n}{t}{e}{r}" };
+        QTest::newRow("fields that read like commands are typed")
             << "{@USER@}  {@PASSWORD@}"
             << "@program@"
-            << "pause" << QStringList { "program:", "pause:" };
-        QTest::newRow("user ID starting with @ALT: acts as Alt")
+            << "pause" << QStringList { "text:{@}{p}{r}{o}{g}{r}{a}{m}{@}", "text:{p}{a}{u}{s}{e}" };
+        QTest::newRow("user ID starting with @ALT: is typed")
             << "{@USER@}"
             << "@alt:q"
-            << "" << QStringList { "alt:%{q}" };
-        QTest::newRow("two spaces in a field split it and lose the characters beside")
+            << "" << QStringList { "text:{@}{a}{l}{t}{:}{q}" };
+        QTest::newRow("two spaces in a field are typed, not split")
             << "{@USER@}"
             << "ab  cd"
-            << "" << QStringList { "text:{a}", "text:{d}" };
+            << "" << QStringList { "text:{a}{b}{ }{ }{c}{d}" };
+        QTest::newRow("a user ID holding braces and spaces cannot open new items")
+            << "{@USER@}"
+            << "x}  {ENTER"
+            << "" << QStringList { "text:{x}{}}{ }{ }{{}{E}{N}{T}{E}{R}" };
+        QTest::newRow("Alt item takes the first character of the field")
+            << "{@ALT:@USER@}"
+            << "me"
+            << "" << QStringList { "alt:%{m}" };
         QTest::newRow("short items type nothing")
             << "{}  x  {a}"
             << "u"

@@ -14,11 +14,11 @@ std::string bytes(const QString &utf8)
     return cp(utf8.toUtf8().constData());
 }
 
-QStringList texts(const std::vector<std::string> &items)
+QStringList texts(const std::vector<script::Item> &items)
 {
     QStringList list;
     for (const auto &item : items)
-        list << QString::fromStdString(cp1252::toUtf8(item));
+        list << QString::fromStdString(cp1252::toUtf8(item.text));
     return list;
 }
 
@@ -73,12 +73,12 @@ private slots:
             << "p"
             << "{Ç-P}"
             << "" << QStringList { "{Ç-P}" };
-        QTest::newRow("user ID with the password variable in it is substituted too")
+        QTest::newRow("a user ID holding the password variable is put in as it is")
             << "¥a@password@¥pw¥{@USER@}"
             << "a@password@"
             << "pw"
-            << "{apw}"
-            << "" << QStringList { "{apw}" };
+            << "{a@password@}"
+            << "" << QStringList { "{a@password@}" };
         QTest::newRow("empty script") << "¥u¥¤¤¥"
                                       << "u"
                                       << ""
