@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace kv
 {
 
@@ -49,12 +51,18 @@ AdminPass_frm::AdminPass_frm(Password_frm &main)
     , m_main(main)
 {
     setWindowTitle(QStringLiteral("Keyvane"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-        | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // A fixed dialog: close box, no minimize or maximize button.
+    setWindowFlags(
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(twips(3075), twips(1245));
     QPalette background = palette();
     background.setColor(QPalette::Window, kBackground);
     setPalette(background);
+    // The classic dialog font; where it is missing, its metric twin keeps the captions in place.
+    QFont font;
+    font.setFamilies({ QStringLiteral("MS Sans Serif"), QStringLiteral("Arial") });
+    font.setPointSizeF(8.25);
+    setFont(font);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -65,10 +73,11 @@ AdminPass_frm::AdminPass_frm(Password_frm &main)
     Label1 = new QLabel(QStringLiteral("Password:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(twipsRect(120, 240, 855, 255));
-    QFont labelFont(QStringLiteral("MS Sans Serif"));
-    labelFont.setPointSizeF(8.25);
+    QFont labelFont = font;
     labelFont.setBold(true);
     Label1->setFont(labelFont);
+    // Where the substitute font runs wider than the original, the caption still shows whole.
+    Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
     Label1->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
 
     txtAdminPass = new QLineEdit(this);
