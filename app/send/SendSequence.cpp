@@ -1,0 +1,251 @@
+#include "send/SendSequence.h"
+
+#include "core/Globals.h"
+#include "core/HelpTexts.h"
+#include "core/Password_frm.h"
+#include "core/platform/Platform.h"
+#include "send/HyperlinkLabel.h"
+#include "send/SendQueue.h"
+#include "store/Cp1252.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace kv
+{
+
+namespace
+{
+
+QString text(std::string_view bytes)
+{
+    return QString::fromStdString(cp1252::toUtf8(bytes));
+}
+
+void pump()
+{
+    platform().events().pumpEvents();
+}
+
+} // namespace
+
+const char *const SendSequence::kFocusLostText
+    = "Keyvane stopped typing because another window took the keyboard focus.\n"
+      "Nothing more was typed.";
+
+SendSequence::SendSequence(Password_frm &form)
+    : QObject(&form)
+    , m_form(form)
+    , m_guard(&form)
+{
+    setObjectName(QStringLiteral("SendSequence"));
+    lblWebSite = new QLabel(&form);
+    lblWebSite->setObjectName(QStringLiteral("lblWebSite"));
+    lblWebSite->hide();
+    connect(form.cmdOK, &QPushButton::clicked, this, &SendSequence::Send);
+}
+
+SendSequence *SendSequence::of(Password_frm &form)
+{
+    return form.findChild<SendSequence *>(
+        QStringLiteral("SendSequence"), Qt::FindDirectChildrenOnly);
+}
+
+void SendSequence::Send()
+{
+    if (m_running)
+        return;
+    // Help mode comes first, even before an empty selection.
+    if (helpTest(m_form.cmdOK))
+        return;
+    if (m_form.currentEntry() < 0) {
+        platform().msgBox(QStringLiteral("No entry was selected"), MsgButtons::OK,
+            MsgIcon::Exclamation, QStringLiteral("Nothing Selected"));
+        return;
+    }
+    if (!m_form.holders().chkSend) {
+        // In setup mode the command edits the entry instead (cmdEdit's own handler).
+        m_form.cmdEdit->click();
+        return;
+    }
+    m_running = true;
+    m_focusGuarded = true;
+    QPointer<SendSequence> self(this);
+    run();
+    if (self)
+        m_running = false;
+}
+
+bool SendSequence::alive() const
+{
+    return m_guard && !m_form.programEnded();
+}
+
+void SendSequence::loadSelected()
+{
+    Holders &h = m_form.holders();
+    h.lstCommands.clear();
+    const send::LoadedEntry entry
+        = send::loadForSend(h.lstDesc[std::size_t(m_form.currentEntry())]);
+    m_form.txtDescription->setPlainText(text(entry.description));
+    m_form.txtUserID->setText(text(entry.userId));
+    m_form.txtPass->setText(text(entry.password));
+    if (entry.hasTarget) {
+        h.txtProgOrWeb = entry.targetKind;
+        h.txtProgPath = entry.targetPath;
+    }
+    m_form.txtCommands->setPlainText(text(entry.commands));
+    m_queue = entry.items;
+    for (const script::Item &item : entry.items)
+        h.lstCommands.push_back(item.text);
+}
+
+void SendSequence::run()
+{
+    loadSelected();
+    pump();
+    if (!alive())
+        return;
+    // The queue is taken once; nothing the handlers do while it runs changes what is sent.
+    const std::vector<script::Item> queue = std::move(m_queue);
+    m_queue.clear();
+    for (const script::Item &item : queue) {
+        const Step step = handle(item);
+        if (step == Step::Gone)
+            return;
+        if (step == Step::Finish)
+            break;
+        pump();
+        WaitMs(350);
+        if (!alive())
+            return;
+    }
+    finish();
+}
+
+SendSequence::Step SendSequence::handle(const script::Item &item)
+{
+    switch (item.kind) {
+    case script::ItemKind::Alt:
+    case script::ItemKind::Key:
+    case script::ItemKind::Text:
+        return typeItem(script::keystrokes(item));
+    case script::ItemKind::Pause:
+        WaitMs(1000);
+        return alive() ? Step::Next : Step::Gone;
+    case script::ItemKind::Program:
+        return startTarget();
+    case script::ItemKind::MsgBox:
+        m_focusGuarded = false;
+        return askWaiting();
+    }
+    return Step::Next;
+}
+
+void SendSequence::hideWindow()
+{
+    if (m_form.isHidden()) {
+        pump();
+        return;
+    }
+    m_form.hide();
+    pump();
+    // The window manager hands the focus back to the window below; where it dropped it on
+    // nothing, the remembered window gets it back.
+    if (m_focusGuarded)
+        platform().keys().restoreFocus();
+}
+
+SendSequence::Step SendSequence::typeItem(const std::string &keys)
+{
+    hideWindow();
+    if (!alive())
+        return Step::Gone;
+    WaitMs(350);
+    if (!alive())
+        return Step::Gone;
+    // A password must never land in a window the user did not start Keyvane from.
+    if (m_focusGuarded && !keys.empty() && !platform().keys().focusIsRemembered()) {
+        platform().msgBox(QString::fromLatin1(kFocusLostText), MsgButtons::OK, MsgIcon::Exclamation,
+            QStringLiteral("Keyvane"));
+        return alive() ? Step::Finish : Step::Gone;
+    }
+    platform().keys().sendKeys(keys);
+    pump();
+    return alive() ? Step::Next : Step::Gone;
+}
+
+SendSequence::Step SendSequence::startTarget()
+{
+    const Holders &h = m_form.holders();
+    if (h.txtProgOrWeb == "P") {
+        const std::string path = h.txtProgPath;
+        const std::filesystem::path program(cp1252::toUtf8(path));
+        if (!path.empty() && PathExists(program)) {
+            // A launch that fails is passed over; its wait still runs.
+            m_focusGuarded = false;
+            platform().launcher().startProgram(program);
+            WaitMs(1500);
+            return alive() ? Step::Next : Step::Gone;
+        }
+        platform().msgBox(QString::fromStdString(cp1252::toUtf8(send::programMissingMessage(path))),
+            MsgButtons::OK, MsgIcon::Exclamation, QString::fromLatin1(send::kProgramMissingTitle));
+        return alive() ? Step::Finish : Step::Gone;
+    }
+    if (h.txtProgOrWeb == "W") {
+        if (h.txtProgPath.empty())
+            return Step::Next;
+        m_focusGuarded = false;
+        lblWebSite->setText(text(h.txtProgPath));
+        HyperlinkLabel(lblWebSite, HyperlinkOpen, &m_form);
+        pump();
+        if (!alive())
+            return Step::Gone;
+        if (UrlFailed())
+            return Step::Finish;
+        WaitMs(3000);
+        return alive() ? Step::Next : Step::Gone;
+    }
+    return Step::Next;
+}
+
+SendSequence::Step SendSequence::askWaiting()
+{
+    m_form.show();
+    const MsgResult answer
+        = platform().msgBox(text(send::waitingMessage(m_form.holders().txtProgOrWeb)),
+            MsgButtons::OKCancel, MsgIcon::Information, QString::fromLatin1(send::kWaitingTitle));
+    if (!alive())
+        return Step::Gone;
+    if (answer != MsgResult::OK)
+        return Step::Finish;
+    m_form.hide();
+    pump();
+    return alive() ? Step::Next : Step::Gone;
+}
+
+void SendSequence::finish()
+{
+    pump();
+    if (!alive())
+        return;
+    Holders &h = m_form.holders();
+    if (!h.chkSaveChanges) {
+        m_form.endProgram();
+        return;
+    }
+    if (m_form.exitProgram() || !alive())
+        return;
+    // The save failed and the user was told; the program stays so nothing is lost. Put the
+    // window back without the sent entry's fields, so the user can try the exit again.
+    h.lstCommands.clear();
+    m_form.txtDescription->clear();
+    m_form.txtUserID->clear();
+    m_form.txtPass->clear();
+    m_form.txtCommands->clear();
+    m_form.show();
+}
+
+} // namespace kv

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "send/ScriptLanguage.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <string>
+#include <vector>
+
+class QLabel;
+
+namespace kv
+{
+
+class Password_frm;
+
+// The Send command: hides Keyvane, types the selected entry's keystroke script into the window
+// that had the focus (starting its program or opening its web page on the way, when the script
+// asks), and ends the program, saving first when a save is pending.
+//
+// One lives as a child of the main window; it answers cmdOK's click and is the entry point the
+// entry list's Enter key, double-click and pop-up "Send" call. Everything runs on the window
+// thread; every wait keeps window events flowing.
+//
+// A typed item goes only to the window that had the focus when Keyvane was started: until a
+// program is started, a web page opened or the user confirms "{@MSG_BOX@}" (after which the
+// window the user brought up is the target), the sequence checks before each typed item that the
+// remembered window still has the focus, and stops with a message when another window took it.
+class SendSequence : public QObject
+{
+    Q_OBJECT
+public:
+    // Attaches to the main window: connects cmdOK and adds the hidden label lblWebSite.
+    explicit SendSequence(Password_frm &form);
+
+    // The sequence attached to the window; nullptr when none is.
+    static SendSequence *of(Password_frm &form);
+
+    // Runs the Send command on the selected entry. A call while a send is running is ignored.
+    void Send();
+
+    // Hidden label through which a web address is opened.
+    QLabel *lblWebSite = nullptr;
+
+    // The stop message when another window took the focus during a send.
+    static const char *const kFocusLostText;
+
+private:
+    enum class Step { Next, Finish, Gone };
+
+    void run();
+    void loadSelected();
+    Step handle(const script::Item &item);
+    Step typeItem(const std::string &keys);
+    Step startTarget();
+    Step askWaiting();
+    void hideWindow();
+    void finish();
+    bool alive() const;
+
+    Password_frm &m_form;
+    // The items with their kinds, decided before the fields were put in (lstCommands holds
+    // their texts).
+    std::vector<script::Item> m_queue;
+    QPointer<Password_frm> m_guard;
+    bool m_running = false;
+    // Until a program or the user brings up a new target, keys go only to the remembered window.
+    bool m_focusGuarded = true;
+};
+
+} // namespace kv

@@ -1,0 +1,492 @@
+// The send sequence against the scripted desktop: what it typed, started, opened, asked and
+// waited for, in order, on one timeline. Hiding and showing the main window and giving the
+// focus back go on the same timeline, so each row reads like the sequence's step list.
+#include "core/Password_frm.h"
+#include "send/HyperlinkLabel.h"
+#include "send/SendSequence.h"
+#include "store/EntryLine.h"
+#include "store/PassFile.h"
+#include "support/ScriptedDesktop.h"
+#include "support/TestText.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fstream>
+
+using namespace kv;
+using kv::test::cp;
+using Kind = test::DesktopEvent::Kind;
+
+namespace
+{
+
+// Notes on the timeline what the platform's own double does not: the focus hand-back and the
+// keys (as the double does), with a focus that can be lost after some checks.
+class FocusKeys : public KeystrokeSender
+{
+public:
+    explicit FocusKeys(test::ScriptedDesktop &d)
+        : m_d(d)
+    {
+    }
+    bool available() override { return true; }
+    bool sendKeys(std::string_view keys) override
+    {
+        m_d.record(test::desktopEvent(Kind::Keys, QString::fromStdString(cp1252::toUtf8(keys))));
+        return true;
+    }
+    void rememberFocus() override { }
+    void restoreFocus() override { m_d.record(test::desktopEvent(Kind::Pump, "restore focus")); }
+    bool focusIsRemembered() override { return checksBeforeLoss < 0 || checksBeforeLoss-- > 0; }
+    int checksBeforeLoss = -1; // -1: the focus never moves
+
+private:
+    test::ScriptedDesktop &m_d;
+};
+
+class AnsweringLauncher : public Launcher
+{
+public:
+    explicit AnsweringLauncher(test::ScriptedDesktop &d)
+        : m_d(d)
+    {
+    }
+    bool startProgram(const std::filesystem::path &program) override
+    {
+        m_d.record(test::desktopEvent(Kind::StartProgram, QString::fromStdString(program)));
+        return true;
+    }
+    OpenResult openAddress(const std::string &address) override
+    {
+        m_d.record(test::desktopEvent(Kind::OpenAddress, QString::fromStdString(address)));
+        return openResult;
+    }
+    OpenResult openResult = OpenResult::Opened;
+
+private:
+    test::ScriptedDesktop &m_d;
+};
+
+// Puts the main window's hide, show and close on the timeline.
+class VisibilityLog : public QObject
+{
+public:
+    explicit VisibilityLog(test::ScriptedDesktop &d)
+        : m_d(d)
+    {
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (m_closed)
+            return false;
+        if (event->type() == QEvent::Hide)
+            m_d.record(test::desktopEvent(Kind::Pump, "hide"));
+        else if (event->type() == QEvent::Show)
+            m_d.record(test::desktopEvent(Kind::Pump, "show"));
+        else if (event->type() == QEvent::Close) {
+            m_closed = true;
+            m_d.record(test::desktopEvent(Kind::Pump, "close"));
+        }
+        return false;
+    }
+    bool m_closed = false;
+
+private:
+    test::ScriptedDesktop &m_d;
+};
+
+MsgResult toAnswer(const QString &name)
+{
+    return name == "Cancel" ? MsgResult::Cancel : MsgResult::OK;
+}
+
+} // namespace
+
+class TestSendSequence : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<test::ScriptedDesktop> m_desktop;
+    std::unique_ptr<FocusKeys> m_keys;
+    std::unique_ptr<AnsweringLauncher> m_launcher;
+    std::unique_ptr<Platform> m_platform;
+    std::unique_ptr<VisibilityLog> m_visibility;
+    QPointer<Password_frm> m_form;
+    QString m_program; // an existing file that stands for a program
+
+    // The main window in send mode, holding these entries, the first one selected.
+    Password_frm &window(const std::vector<Entry> &entries)
+    {
+        m_form = new Password_frm;
+        new SendSequence(*m_form);
+        Holders &h = m_form->holders();
+        h.txtPath = m_folder.filePath("Pw.kvn").toStdString();
+        for (const Entry &e : entries)
+            h.lstDesc.push_back(entryline::build(e));
+        m_form->refreshList();
+        m_form->selectEntry(0);
+        m_form->show();
+        m_form->installEventFilter(m_visibility.get());
+        return *m_form;
+    }
+
+    // The timeline as lines; plain pumps are left out, boxes show title, text and answer.
+    QStringList timeline() const
+    {
+        QStringList lines;
+        for (const auto &e : m_desktop->timeline()) {
+            switch (e.kind) {
+            case Kind::Wait:
+                lines << QString("wait %1").arg(e.ms);
+                break;
+            case Kind::Keys:
+                lines << "keys " + e.text;
+                break;
+            case Kind::StartProgram:
+                lines << "start " + e.text;
+                break;
+            case Kind::OpenAddress:
+                lines << "open " + e.text;
+                break;
+            case Kind::MessageBox:
+                lines << "box " + e.title + ": " + e.text + " -> " + e.answer;
+                break;
+            case Kind::Pump:
+                if (!e.text.isEmpty())
+                    lines << e.text;
+                break;
+            default:
+                lines << "other " + e.text;
+                break;
+            }
+        }
+        return lines;
+    }
+
+    static Entry entry(const QString &user, const QString &password, const QString &script)
+    {
+        Entry e;
+        e.description = "Mail";
+        e.userId = cp(user.toUtf8().constData());
+        e.password = cp(password.toUtf8().constData());
+        e.keystrokes = cp(script.toUtf8().constData());
+        return e;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        m_program = m_folder.filePath("login-tool");
+        std::ofstream(m_program.toStdString()) << "#!/bin/sh\n";
+    }
+
+    void init()
+    {
+        m_platform.reset();
+        m_desktop = std::make_unique<test::ScriptedDesktop>(m_folder.path().toStdString());
+        m_keys = std::make_unique<FocusKeys>(*m_desktop);
+        m_launcher = std::make_unique<AnsweringLauncher>(*m_desktop);
+        m_visibility = std::make_unique<VisibilityLog>(*m_desktop);
+        Platform &p = m_desktop->platform();
+        m_platform = std::make_unique<Platform>(Platform::Services { .events = &p.events(),
+                                                    .dialogs = &p.dialogs(),
+                                                    .random = &p.random(),
+                                                    .files = &p.files(),
+                                                    .folder = &p.folder(),
+                                                    .keys = m_keys.get(),
+                                                    .launcher = m_launcher.get(),
+                                                    .fileDialogs = &p.fileDialogs() },
+            p.programTitle());
+        setPlatform(m_platform.get());
+        resetUrlFailed();
+        QFile::remove(m_folder.filePath("Pw.kvn"));
+    }
+
+    void cleanup()
+    {
+        delete m_form.data();
+        setPlatform(nullptr);
+        m_platform.reset();
+        m_desktop.reset();
+    }
+
+    // One send from the button to the end of the program (the window's close ends every row).
+    // "target" is "line K path" for a target stored in the entry line, "held K path" for the
+    // holders' contents before the send (a line without a target leaves them alone); $PROG stands
+    // for an existing file.
+    void sendsInOrder_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("urlFound");
+        QTest::addColumn<QString>("answer"); // to the "Waiting ..." question
+        QTest::addColumn<int>("focusChecks"); // focus checks passed before it moves; -1 never
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("default script, both fields")
+            << "me"
+            << "pw"
+            << "{@USER@}  {TAB}  {@PASSWORD@}"
+            << "" << true << "" << -1
+            << QStringList { "hide", "restore focus", "wait 350", "keys {m}{e}", "wait 350",
+                   "wait 350", "keys {TAB}", "wait 350", "wait 350", "keys {p}{w}", "wait 350" };
+        QTest::newRow("empty user ID: tab and password only")
+            << ""
+            << "pw"
+            << "{@USER@}  {TAB}  {@PASSWORD@}"
+            << "" << true << "" << -1
+            << QStringList { "hide", "restore focus", "wait 350", "keys {TAB}", "wait 350",
+                   "wait 350", "keys {p}{w}", "wait 350" };
+        QTest::newRow("alt keeps case, key item as written, F5")
+            << ""
+            << ""
+            << "{@alt:f@}  {tab}  {F5}  {@ALT:Xy@}"
+            << "" << true << "" << -1
+            << QStringList { "hide", "restore focus", "wait 350", "keys %{f}", "wait 350",
+                   "wait 350", "keys {tab}", "wait 350", "wait 350", "keys {F5}", "wait 350",
+                   "wait 350", "keys %{X}", "wait 350" };
+        QTest::newRow("text items: inner braces, spaces, accents")
+            << ""
+            << ""
+            << "{a}b}  {x y}  {é€}"
+            << "" << true << "" << -1
+            << QStringList { "hide", "restore focus", "wait 350", "keys {a}{}}{b}", "wait 350",
+                   "wait 350", "keys {x}{ }{y}", "wait 350", "wait 350", "keys {é}{€}",
+                   "wait 350" };
+        QTest::newRow("pause only: nothing hidden, nothing typed")
+            << "u"
+            << ""
+            << "{PAUSE}"
+            << "" << true << "" << -1 << QStringList { "wait 1000", "wait 350" };
+        QTest::newRow("pause between items")
+            << "u"
+            << "p"
+            << "{@USER@}  {PAUSE}  {@PASSWORD@}"
+            << "" << true << "" << -1
+            << QStringList { "hide", "restore focus", "wait 350", "keys {u}", "wait 350",
+                   "wait 1000", "wait 350", "wait 350", "keys {p}", "wait 350" };
+        QTest::newRow("program started while still shown, then its window is the target")
+            << "u"
+            << ""
+            << "{@PROGRAM@}  {@USER@}"
+            << "line P $PROG" << true << "" << -1
+            << QStringList { "start $PROG", "wait 1500", "wait 350", "hide", "wait 350", "keys {u}",
+                   "wait 350" };
+        QTest::newRow("web page") << "u"
+                                  << ""
+                                  << "{@PROGRAM@}  {@USER@}"
+                                  << "line W www.example.com" << true << "" << -1
+                                  << QStringList { "open www.example.com", "wait 3000", "wait 350",
+                                         "hide", "wait 350", "keys {u}", "wait 350" };
+        QTest::newRow("line without target uses the held one")
+            << "u"
+            << ""
+            << "{@PROGRAM@}"
+            << "held W https://held.example" << true << "" << -1
+            << QStringList { "open https://held.example", "wait 3000", "wait 350" };
+        QTest::newRow("held web page with empty path: nothing opened")
+            << "u"
+            << ""
+            << "{@PROGRAM@}  {@USER@}"
+            << "held W " << true << "" << -1
+            << QStringList { "wait 350", "hide", "restore focus", "wait 350", "keys {u}",
+                   "wait 350" };
+        QTest::newRow("wait question answered OK")
+            << "u"
+            << "p"
+            << "{@USER@}  {@PROGRAM@}  {@MSG_BOX@}  {@PASSWORD@}"
+            << "line W ftp.x" << true << "OK" << -1
+            << QStringList { "hide", "restore focus", "wait 350", "keys {u}", "wait 350",
+                   "open ftp.x", "wait 3000", "wait 350", "show",
+                   "box Waiting ...: Waiting for web page to load.\n\nPress OK when you are "
+                   "ready to continue\nsending keystrokes from Keyvane.. -> OK",
+                   "hide", "wait 350", "wait 350", "keys {p}", "wait 350" };
+        QTest::newRow("wait question cancelled: nothing more typed")
+            << "u"
+            << "p"
+            << "{@PROGRAM@}  {@MSG_BOX@}  {@PASSWORD@}"
+            << "line P $PROG" << true << "Cancel" << -1
+            << QStringList { "start $PROG", "wait 1500", "wait 350",
+                   "box Waiting ...: Waiting for program to load.\n\nPress OK when you are "
+                   "ready to continue\nsending keystrokes from Keyvane.. -> Cancel" };
+        QTest::newRow("program missing: stop after the message")
+            << "u"
+            << "p"
+            << "{@USER@}  {@PROGRAM@}  {@PASSWORD@}"
+            << "line P /no/such/prog" << true << "" << -1
+            << QStringList { "hide", "restore focus", "wait 350", "keys {u}", "wait 350",
+                   "box Program can't be started!: Program doesn't exist at\n/no/such/prog\n\n"
+                   "No other keystrokes will be sent. -> OK" };
+        QTest::newRow("held program with empty path: empty line in the message")
+            << "u"
+            << ""
+            << "{@PROGRAM@}  {@USER@}"
+            << "held P " << true << "" << -1
+            << QStringList { "box Program can't be started!: Program doesn't exist at\n\n\n"
+                             "No other keystrokes will be sent. -> OK" };
+        QTest::newRow("web address not found: stop after the message")
+            << "u"
+            << "p"
+            << "{@PROGRAM@}  {@PASSWORD@}"
+            << "line W www.nowhere.invalid" << false << "" << -1
+            << QStringList { "open www.nowhere.invalid",
+                   "box URL?: Not a valid web page URL! -> OK" };
+        QTest::newRow("focus taken by another window: stop before the password")
+            << "me"
+            << "pw"
+            << "{@USER@}  {PAUSE}  {@PASSWORD@}"
+            << "" << true << "" << 1
+            << QStringList { "hide", "restore focus", "wait 350", "keys {m}{e}", "wait 350",
+                   "wait 1000", "wait 350", "wait 350",
+                   "box Keyvane: " + QString::fromLatin1(SendSequence::kFocusLostText) + " -> OK" };
+        QTest::newRow("focus not checked once the user's program is the target")
+            << "me"
+            << ""
+            << "{@PROGRAM@}  {@USER@}"
+            << "line P $PROG" << true << "" << 0
+            << QStringList { "start $PROG", "wait 1500", "wait 350", "hide", "wait 350",
+                   "keys {m}{e}", "wait 350" };
+    }
+    void sendsInOrder()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, script);
+        QFETCH(QString, target);
+        QFETCH(bool, urlFound);
+        QFETCH(QString, answer);
+        QFETCH(int, focusChecks);
+        QFETCH(QStringList, expected);
+
+        Entry e = entry(user, password, script);
+        const QStringList t = target.replace("$PROG", m_program).split(' ');
+        if (t[0] == "line") {
+            e.targetKind = t[1].at(0).toLatin1();
+            e.targetPath = t[2].toStdString();
+        }
+        Password_frm &form = window({ e });
+        if (t[0] == "held") {
+            form.holders().txtProgOrWeb = t[1].toStdString();
+            form.holders().txtProgPath = t[2].toStdString();
+        }
+        m_launcher->openResult = urlFound ? OpenResult::Opened : OpenResult::NotFound;
+        if (!answer.isEmpty())
+            m_desktop->answer(toAnswer(answer));
+        m_keys->checksBeforeLoss = focusChecks;
+
+        form.cmdOK->click();
+
+        expected.replaceInStrings("$PROG", m_program);
+        expected << "close";
+        QCOMPARE(timeline(), expected);
+        QVERIFY(!QFile::exists(m_folder.filePath("Pw.kvn"))); // nothing pending, nothing saved
+    }
+
+    // Steps that stop before anything is loaded leave the program running as it was.
+    void stopsBeforeSending_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("box"); // title of the one message, empty for none
+        QTest::newRow("no selection") << "none selected"
+                                      << "Nothing Selected";
+        QTest::newRow("help mode, even without a selection") << "help"
+                                                             << "Help for Send Button";
+        QTest::newRow("setup mode edits the entry") << "setup"
+                                                    << "";
+    }
+    void stopsBeforeSending()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, box);
+        Password_frm &form = window({ entry("me", "pw", "{@USER@}") });
+        if (situation != "setup")
+            form.selectEntry(-1);
+        if (situation == "help")
+            form.setHelpMode(true);
+        if (situation == "setup")
+            form.holders().chkSend = false;
+        QSignalSpy edit(form.cmdEdit, &QPushButton::clicked);
+
+        SendSequence::of(form)->Send();
+
+        const auto boxes = m_desktop->messageBoxes();
+        QCOMPARE(boxes.size(), std::size_t(box.isEmpty() ? 0 : 1));
+        if (!box.isEmpty())
+            QCOMPARE(boxes[0].title, box);
+        if (situation == "none selected") {
+            QCOMPARE(boxes[0].text, QString("No entry was selected"));
+            QCOMPARE(boxes[0].icon, MsgIcon::Exclamation);
+        }
+        QCOMPARE(edit.count(), situation == "setup" ? 1 : 0);
+        QVERIFY(!form.helpMode());
+        QVERIFY(form.holders().lstCommands.empty());
+        QVERIFY(form.txtPass->text().isEmpty());
+        QVERIFY(form.isVisible());
+        QVERIFY(!form.programEnded());
+        for (const auto &e : m_desktop->timeline())
+            QVERIFY(e.kind != Kind::Keys && e.kind != Kind::Wait);
+    }
+
+    // A pending save is written on the way out, also when the user stopped the send.
+    void savesPendingChanges_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("after sending") << "{@USER@}"
+                                       << "";
+        QTest::newRow("after Cancel in the wait question") << "{@MSG_BOX@}  {@USER@}"
+                                                           << "Cancel";
+    }
+    void savesPendingChanges()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, answer);
+        Password_frm &form = window({ entry("me", "pw", script), entry("you", "x", "{@USER@}") });
+        form.holders().chkSaveChanges = true;
+        form.holders().txtAdmin = "admin";
+        const std::vector<std::string> lines = form.holders().lstDesc;
+        if (!answer.isEmpty())
+            m_desktop->answer(toAnswer(answer));
+
+        form.cmdOK->click();
+
+        QVERIFY(!m_form || m_form->programEnded());
+        Holders back;
+        back.txtPath = m_folder.filePath("Pw.kvn").toStdString();
+        back.txtAdmin = "admin";
+        QCOMPARE(LoadPassFile(back), LoadResult::GoodPassword);
+        QCOMPARE(back.lstDesc, lines);
+    }
+
+    // A save that fails at the end keeps the program and the changes, with the sent entry's
+    // fields cleared, so the user can put things right and exit again.
+    void failedSaveKeepsProgram()
+    {
+        Password_frm &form = window({ entry("me", "secret", "{@PASSWORD@}") });
+        form.holders().chkSaveChanges = true;
+        m_desktop->failNextSaveAfterWrites(0);
+
+        form.cmdOK->click();
+
+        QVERIFY(m_form && !form.programEnded());
+        QVERIFY(form.isVisible());
+        QVERIFY(form.holders().chkSaveChanges);
+        QVERIFY(form.txtPass->text().isEmpty());
+        QVERIFY(form.holders().lstCommands.empty());
+        const auto boxes = m_desktop->messageBoxes();
+        QCOMPARE(boxes.size(), std::size_t(1));
+        QCOMPARE(boxes[0].icon, MsgIcon::Critical);
+        QVERIFY(timeline().contains("keys {s}{e}{c}{r}{e}{t}"));
+    }
+};
+
+QTEST_MAIN(TestSendSequence)
+#include "tst_send_sequence.moc"
