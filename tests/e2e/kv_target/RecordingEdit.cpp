@@ -31,5 +31,9 @@ void RecordingEdit::keyPressEvent(QKeyEvent *event)
         m_keyLog << QKeySequence(event->keyCombination()).toString(QKeySequence::PortableText)
                 + (event->isAutoRepeat() ? QStringLiteral(" (repeat)") : QString());
     }
+    // Alt and Ctrl combinations are commands in a real program, never text: keep them out of
+    // the box so the text shows only what was typed.
+    if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
+        return;
     QPlainTextEdit::keyPressEvent(event);
 }

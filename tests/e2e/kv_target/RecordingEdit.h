@@ -5,7 +5,7 @@
 
 // A multi-line text box that also keeps a log of every key pressed in it, one line per key
 // press in portable key-sequence notation ("F5", "Alt+F", "Return"); presses of bare modifier
-// keys are left out of the log.
+// keys are left out of the log. Alt and Ctrl combinations are logged but insert nothing.
 class RecordingEdit : public QPlainTextEdit
 {
 public:

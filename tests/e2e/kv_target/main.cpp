@@ -16,6 +16,7 @@
 #include <QCommandLineParser>
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <QTextDocument>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -43,7 +44,12 @@ void snapshot(const RecordingEdit &edit, const QString &out)
 {
     writeAtomically(out + QStringLiteral(".keys"),
         edit.keyLog().join(QLatin1Char('\n')).toUtf8() + (edit.keyLog().isEmpty() ? "" : "\n"));
-    writeAtomically(out, edit.toPlainText().toUtf8());
+    // The raw text keeps no-break spaces (toPlainText turns them into spaces); its paragraph
+    // separators become line breaks.
+    QString text = edit.document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    writeAtomically(out, text.toUtf8());
 }
 
 } // namespace

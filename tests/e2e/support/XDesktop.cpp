@@ -1,10 +1,8 @@
 #include "XDesktop.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -107,14 +105,17 @@ QProcessEnvironment XDesktop::environment() const
     return env;
 }
 
-QProcess *XDesktop::launch(const QString &program, const QStringList &args)
+QProcess *XDesktop::launch(const QString &program, const QStringList &args, Output output)
 {
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
     process->setArguments(args);
     process->setProcessEnvironment(environment());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->setStandardOutputFile(QProcess::nullDevice());
+    if (output == Output::Discard) {
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->setStandardOutputFile(QProcess::nullDevice());
+    }
     // A crashed test must not leave servers behind.
     process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process->start();
@@ -124,9 +125,9 @@ QProcess *XDesktop::launch(const QString &program, const QStringList &args)
     return m_processes.back().get();
 }
 
-QProcess *XDesktop::start(const QString &program, const QStringList &args)
+QProcess *XDesktop::start(const QString &program, const QStringList &args, Output output)
 {
-    return m_ready ? launch(program, args) : nullptr;
+    return m_ready ? launch(program, args, output) : nullptr;
 }
 
 bool XDesktop::startServer()
@@ -143,7 +144,8 @@ bool XDesktop::startServer()
         QProcess *server = launch(QStringLiteral("Xvfb"),
             { m_display, QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
                 QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("1280x1024x24") });
+                QStringLiteral("1280x1024x24") },
+            Output::Discard);
         if (!server)
             continue;
         QDeadlineTimer deadline(10000);
@@ -187,7 +189,8 @@ bool XDesktop::windowManagerRunning() const
 
 bool XDesktop::startWindowManager()
 {
-    QProcess *wm = launch(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") });
+    QProcess *wm
+        = launch(QStringLiteral("openbox"), { QStringLiteral("--sm-disable") }, Output::Discard);
     if (!wm) {
         m_error = QStringLiteral("openbox could not start");
         return false;
@@ -260,6 +263,16 @@ bool XDesktop::waitForFocus(WindowId window, int timeoutMs) const
         pause(20);
     } while (!deadline.hasExpired());
     return false;
+}
+
+bool XDesktop::dropFocus() const
+{
+    Connection connection(m_display);
+    if (!connection.get())
+        return false;
+    XSetInputFocus(connection.get(), None, RevertToNone, CurrentTime);
+    XSync(connection.get(), False);
+    return true;
 }
 
 bool XDesktop::activate(WindowId window, int timeoutMs) const
@@ -360,6 +373,19 @@ QByteArray XDesktop::keymap() const
     const Result dump = run(
         QStringLiteral("xkbcomp"), { QStringLiteral("-xkb"), m_display, QStringLiteral("-") });
     return dump.ok() ? dump.out : QByteArray();
+}
+
+bool XDesktop::setAutoRepeat(bool on) const
+{
+    Connection connection(m_display);
+    if (!connection.get())
+        return false;
+    if (on)
+        XAutoRepeatOn(connection.get());
+    else
+        XAutoRepeatOff(connection.get());
+    XSync(connection.get(), False);
+    return true;
 }
 
 bool XDesktop::setLock(const QString &lockKey, bool on) const

@@ -56,8 +56,12 @@ public:
     Result run(const QString &program, const QStringList &args, int timeoutMs = 15000,
         const QByteArray &input = {}) const;
     // Starts a program on this display; it is owned by the desktop and killed at tear-down
-    // unless it ended earlier. Returns nullptr when it could not start.
-    QProcess *start(const QString &program, const QStringList &args);
+    // unless it ended earlier. Returns nullptr when it could not start. Its standard error
+    // goes to the test's; its standard input and output are pipes only when asked for (then
+    // the test must read the output).
+    enum class Output { Discard, Pipe };
+    QProcess *start(
+        const QString &program, const QStringList &args, Output output = Output::Discard);
 
     // Waits for a visible window whose name (title) or class matches the regular expression.
     enum class Match { Name, Class };
@@ -67,6 +71,9 @@ public:
     bool activate(WindowId window, int timeoutMs = 5000) const;
     // The window that has the keyboard focus (0 when none).
     WindowId focusedWindow() const;
+    // Takes the keyboard focus away from every window (focus None), as when the focused
+    // window vanished and nothing took its place.
+    bool dropFocus() const;
     // Waits until the given window has the keyboard focus.
     bool waitForFocus(WindowId window, int timeoutMs = 5000) const;
     // Types text into the focused window as a user would (xdotool type).
@@ -88,6 +95,8 @@ public:
     // The server's complete keymap as xkbcomp prints it: compare two dumps to prove a
     // program left the keymap as it found it.
     QByteArray keymap() const;
+    // Key repeat while a key is held (on by default, as on a real desktop).
+    bool setAutoRepeat(bool on) const;
     // Caps Lock / Num Lock on or off (the lock state, as the keyboard LEDs show it).
     bool setLock(const QString &lockKey, bool on) const;
     bool lockIsOn(const QString &lockKey) const;
@@ -100,7 +109,7 @@ private:
     bool startWindowManager();
     bool serverAnswers() const;
     bool windowManagerRunning() const;
-    QProcess *launch(const QString &program, const QStringList &args);
+    QProcess *launch(const QString &program, const QStringList &args, Output output);
 
     QString m_display;
     QString m_error;

@@ -5,8 +5,10 @@
 #include "core/platform/qt/QtFileDialogs.h"
 #include "core/platform/qt/QtFileServices.h"
 #include "core/platform/qt/QtLauncher.h"
+#include "core/platform/x11/X11KeystrokeSender.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QRandomGenerator>
 
 namespace kv {
@@ -27,6 +29,16 @@ public:
     }
 };
 
+// Keystrokes go through X11 on an X session (and under XWayland); elsewhere the sender reports
+// itself unavailable, which makes the program show its unsupported-system window.
+std::optional<std::string> x11Display()
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")
+        || !qEnvironmentVariableIsEmpty("DISPLAY"))
+        return std::string();
+    return std::nullopt;
+}
+
 } // namespace
 
 struct QtPlatform::Impl {
@@ -37,6 +49,7 @@ struct QtPlatform::Impl {
     ExecutableFolder folder;
     QtLauncher launcher;
     QtFileDialogs fileDialogs;
+    x11::X11KeystrokeSender keys{x11Display()};
 };
 
 QtPlatform::QtPlatform() : m_impl(std::make_unique<Impl>())
@@ -47,6 +60,7 @@ QtPlatform::QtPlatform() : m_impl(std::make_unique<Impl>())
                            .random = &m_impl->random,
                            .files = &m_impl->files,
                            .folder = &m_impl->folder,
+                           .keys = &m_impl->keys,
                            .launcher = &m_impl->launcher,
                            .fileDialogs = &m_impl->fileDialogs},
         QStringLiteral("Keyvane"));

@@ -1,0 +1,347 @@
+#include "core/platform/x11/X11KeystrokeSender.h"
+
+#include "core/platform/x11/KeyNotation.h"
+#include "core/platform/x11/KeyboardMap.h"
+#include "core/platform/x11/SpareKeys.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace kv::x11
+{
+
+namespace
+{
+
+// After lending spare keys their symbols: time for the clients to be told and fetch the map.
+// Measured on a loaded machine: with 20 ms a Qt client sometimes read the first keys of a
+// run before its new map.
+constexpr std::chrono::milliseconds kMapSettle { 50 };
+// Before taking the symbols back: a client reads the map when it gets round to the
+// notification, so one that read it only after the restore would see keys without symbols.
+// Measured on a loaded machine: 60 ms lost the end of a run now and then.
+constexpr std::chrono::milliseconds kReadSettle { 150 };
+
+using Clock = std::chrono::steady_clock;
+
+// Windows and keycodes may vanish under us (a window closed while we look at it); Xlib's
+// default reaction to such an error is to end the process.
+class IgnoreXErrors
+{
+public:
+    IgnoreXErrors()
+        : m_previous(XSetErrorHandler([](Display *, XErrorEvent *) { return 0; }))
+    {
+    }
+    ~IgnoreXErrors() { XSetErrorHandler(m_previous); }
+    IgnoreXErrors(const IgnoreXErrors &) = delete;
+    IgnoreXErrors &operator=(const IgnoreXErrors &) = delete;
+
+private:
+    XErrorHandler m_previous;
+};
+
+struct PlannedStroke {
+    KeyboardMap::Placement placement;
+    KeySym borrowed = NoSymbol; // put on a spare key for this stroke
+    bool alt = false;
+};
+
+bool needsPlainLocks(const std::vector<Stroke> &strokes)
+{
+    // Named keys (keysyms 0xff00..0xffff) mean the same whatever the locks; characters do not.
+    return std::any_of(strokes.begin(), strokes.end(), [](const Stroke &stroke) {
+        return stroke.alt || stroke.keysym < 0xff00 || stroke.keysym > 0xffff;
+    });
+}
+
+void press(Display *display, KeyCode key, bool down)
+{
+    XTestFakeKeyEvent(display, key, down, 0);
+}
+
+void tap(Display *display, const KeyboardMap::Placement &placement, KeyCode altKey)
+{
+    std::vector<KeyCode> held = placement.modifiers;
+    if (altKey != 0 && std::find(held.begin(), held.end(), altKey) == held.end())
+        held.insert(held.begin(), altKey);
+    for (KeyCode modifier : held)
+        press(display, modifier, true);
+    press(display, placement.key, true);
+    press(display, placement.key, false);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        press(display, *it, false);
+}
+
+bool isNowhere(Window window, Window root)
+{
+    return window == None || window == PointerRoot || window == root;
+}
+
+} // namespace
+
+X11KeystrokeSender::X11KeystrokeSender(std::optional<std::string> display)
+    : m_displayName(std::move(display))
+{
+}
+
+X11KeystrokeSender::~X11KeystrokeSender()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+Display *X11KeystrokeSender::display()
+{
+    if (!m_opened && m_displayName) {
+        m_opened = true;
+        m_display = XOpenDisplay(m_displayName->empty() ? nullptr : m_displayName->c_str());
+    }
+    return m_display;
+}
+
+bool X11KeystrokeSender::available()
+{
+    if (!m_available) {
+        Display *connection = display();
+        int event = 0, error = 0, major = 0, minor = 0, opcode = 0;
+        int xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+        m_available = connection && XTestQueryExtension(connection, &event, &error, &major, &minor)
+            && XkbQueryExtension(connection, &opcode, &event, &error, &xkbMajor, &xkbMinor);
+    }
+    return *m_available;
+}
+
+bool X11KeystrokeSender::sendKeys(std::string_view keys)
+{
+    const auto strokes = parseKeys(keys);
+    if (!strokes)
+        return false;
+    if (strokes->empty())
+        return true;
+    if (!available())
+        return false;
+    IgnoreXErrors guard;
+    return typeStrokes(*strokes);
+}
+
+void X11KeystrokeSender::waitForHeldKeys(const KeyboardMap &map)
+{
+    const std::vector<KeyCode> sensitive = map.sensitiveKeys();
+    const auto deadline = Clock::now() + m_heldKeyTimeout;
+    for (;;) {
+        char down[32];
+        XQueryKeymap(m_display, down);
+        std::vector<KeyCode> held;
+        for (KeyCode key : sensitive) {
+            if (down[key / 8] & (1 << (key % 8)))
+                held.push_back(key);
+        }
+        if (held.empty())
+            return;
+        if (Clock::now() >= deadline) {
+            // Still held: release them for the server, so they cannot turn the typed
+            // characters into shortcuts. The user's own release later is then a no-op.
+            for (KeyCode key : held)
+                press(m_display, key, false);
+            XSync(m_display, False);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool X11KeystrokeSender::typeStrokes(const std::vector<Stroke> &strokes)
+{
+    KeyboardMap map(m_display);
+    if (!map.isValid())
+        return false;
+
+    // Plan every stroke first, so a text that cannot be typed is refused before any key moves.
+    const std::vector<KeyCode> spare = map.spareKeys();
+    std::vector<PlannedStroke> plan;
+    plan.reserve(strokes.size());
+    for (const Stroke &stroke : strokes) {
+        PlannedStroke planned { {}, NoSymbol, stroke.alt };
+        auto placement = map.find(stroke.keysym);
+        if (!placement && stroke.alternative != 0)
+            placement = map.find(stroke.alternative);
+        if (placement)
+            planned.placement = *placement;
+        else if (spare.empty())
+            return false;
+        else
+            planned.borrowed = stroke.keysym;
+        plan.push_back(planned);
+    }
+    const KeyCode altKey = map.modifierKey(XkbKeysymToModifiers(m_display, XK_Alt_L));
+    if (altKey == 0 && std::any_of(plan.begin(), plan.end(), [](auto &p) { return p.alt; }))
+        return false;
+
+    waitForHeldKeys(map);
+    XkbStateRec state {};
+    XkbGetState(m_display, XkbUseCoreKbd, &state);
+    const unsigned locked = needsPlainLocks(strokes) ? state.locked_mods : 0;
+    if (locked)
+        XkbLockModifiers(m_display, XkbUseCoreKbd, locked, 0);
+    if (needsPlainLocks(strokes) && state.latched_mods)
+        XkbLatchModifiers(m_display, XkbUseCoreKbd, state.latched_mods, 0);
+
+    // Runs of strokes share one borrowing of the spare keys: lend them all their symbols in
+    // one update, let the map settle, type the run, give the clients time to read the keys
+    // with that map, put the spare keys back. Within a run a keycode keeps its meaning, so a
+    // client that reads the map late still reads the right one.
+    SpareKeys lent(m_display);
+    std::size_t next = 0;
+    while (next < plan.size()) {
+        std::vector<std::pair<KeyCode, KeySym>> borrowed;
+        std::size_t end = next;
+        for (; end < plan.size(); ++end) {
+            PlannedStroke &planned = plan[end];
+            if (planned.borrowed == NoSymbol)
+                continue;
+            auto it = std::find_if(borrowed.begin(), borrowed.end(),
+                [&](auto &pair) { return pair.second == planned.borrowed; });
+            if (it == borrowed.end()) {
+                if (borrowed.size() == spare.size())
+                    break;
+                borrowed.emplace_back(spare[borrowed.size()], planned.borrowed);
+                it = borrowed.end() - 1;
+            }
+            planned.placement = KeyboardMap::Placement { it->first, {} };
+        }
+        if (!borrowed.empty()) {
+            if (!lent.borrow(borrowed))
+                break;
+            std::this_thread::sleep_for(kMapSettle);
+        }
+        for (std::size_t i = next; i < end; ++i)
+            tap(m_display, plan[i].placement, plan[i].alt ? altKey : 0);
+        XSync(m_display, False);
+        if (!borrowed.empty()) {
+            std::this_thread::sleep_for(kReadSettle);
+            lent.restore();
+        }
+        next = end;
+    }
+
+    if (locked)
+        XkbLockModifiers(m_display, XkbUseCoreKbd, locked, locked);
+    XSync(m_display, False);
+    return true;
+}
+
+unsigned long X11KeystrokeSender::topLevel(unsigned long window)
+{
+    Window current = window;
+    for (;;) {
+        Window root = None, parent = None, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, current, &root, &parent, &children, &count))
+            return None;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == None)
+            return current;
+        current = parent;
+    }
+}
+
+unsigned long X11KeystrokeSender::clientWindow(unsigned long window)
+{
+    // The window the window manager manages: the one carrying WM_STATE, the top-level itself
+    // or (under a reparenting manager) one of its children.
+    const Atom wmState = XInternAtom(m_display, "WM_STATE", False);
+    const auto hasState = [&](Window candidate) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char *data = nullptr;
+        XGetWindowProperty(m_display, candidate, wmState, 0, 0, False, AnyPropertyType, &type,
+            &format, &items, &after, &data);
+        if (data)
+            XFree(data);
+        return type != None;
+    };
+    if (hasState(window))
+        return window;
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    Window found = None;
+    if (XQueryTree(m_display, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && found == None; ++i) {
+            if (hasState(children[i]))
+                found = children[i];
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+void X11KeystrokeSender::rememberFocus()
+{
+    m_rememberedFocus = m_rememberedTop = None;
+    if (!available())
+        return;
+    IgnoreXErrors guard;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    if (isNowhere(focus, DefaultRootWindow(m_display)))
+        return;
+    m_rememberedFocus = focus;
+    m_rememberedTop = topLevel(focus);
+}
+
+bool X11KeystrokeSender::focusIsRemembered()
+{
+    if (m_rememberedTop == None || !available())
+        return true;
+    IgnoreXErrors guard;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    return !isNowhere(focus, DefaultRootWindow(m_display)) && topLevel(focus) == m_rememberedTop;
+}
+
+void X11KeystrokeSender::restoreFocus()
+{
+    if (m_rememberedTop == None || !available())
+        return;
+    IgnoreXErrors guard;
+    const Window root = DefaultRootWindow(m_display);
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    // Only where the focus fell to no application window (none, the root, or a window manager
+    // helper that manages no client): never take it from a window the user chose.
+    if (!isNowhere(focus, root) && clientWindow(topLevel(focus)) != None)
+        return;
+    XWindowAttributes attributes {};
+    if (!XGetWindowAttributes(m_display, m_rememberedFocus, &attributes)
+        || attributes.map_state != IsViewable)
+        return;
+    if (const Window client = clientWindow(m_rememberedTop)) {
+        // Ask the window manager first, so it raises the window and tracks the focus change.
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = client;
+        event.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2; // request from a pager-like tool: always honoured
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(
+            m_display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    }
+    XSetInputFocus(m_display, m_rememberedFocus, RevertToParent, CurrentTime);
+    XSync(m_display, False);
+}
+
+} // namespace kv::x11

@@ -1,0 +1,45 @@
+// kv_keysdriver: drives the X11 keystroke sender from a journey, one command per line on
+// standard input, one answer line per command on standard output.
+//
+//   available       -> yes | no
+//   send <text>     -> ok | refused     (text in UTF-8, handed on as code-page bytes)
+//   remember        -> ok               (rememberFocus)
+//   restore         -> ok               (restoreFocus)
+//   remembered      -> yes | no         (focusIsRemembered)
+//
+// The sender uses the display in $DISPLAY.
+
+#include "core/platform/x11/X11KeystrokeSender.h"
+#include "store/Cp1252.h"
+
+#include <iostream>
+#include <string>
+
+int main()
+{
+    kv::x11::X11KeystrokeSender sender { std::string() };
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const auto space = line.find(' ');
+        const std::string command = line.substr(0, space);
+        const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
+        if (command == "available") {
+            std::cout << (sender.available() ? "yes" : "no");
+        } else if (command == "send") {
+            const auto bytes = kv::cp1252::fromUtf8(argument);
+            std::cout << (bytes && sender.sendKeys(*bytes) ? "ok" : "refused");
+        } else if (command == "remember") {
+            sender.rememberFocus();
+            std::cout << "ok";
+        } else if (command == "restore") {
+            sender.restoreFocus();
+            std::cout << "ok";
+        } else if (command == "remembered") {
+            std::cout << (sender.focusIsRemembered() ? "yes" : "no");
+        } else {
+            std::cout << "unknown command";
+        }
+        std::cout << std::endl;
+    }
+    return 0;
+}

@@ -1,0 +1,237 @@
+// The X11 keystroke sender on a real X server: what it types is exactly what arrives in the
+// focused window, on several layouts and whatever the locks and held keys are, and the
+// keymap is as it was afterwards.
+
+#include "KeysDriver.h"
+#include "TargetWindow.h"
+#include "XDesktop.h"
+
+#include "store/Cp1252.h"
+
+#include <QtTest>
+
+using namespace kv::e2e;
+
+namespace
+{
+
+// Every printable character of the code page, 32 to 255, as UTF-8.
+QString printableCodePage()
+{
+    std::string bytes;
+    for (int code = 32; code <= 255; ++code) {
+        if (code == 0x7F || code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90
+            || code == 0x9D)
+            continue;
+        bytes += char(code);
+    }
+    return QString::fromStdString(kv::cp1252::toUtf8(bytes));
+}
+
+// The notation for typing a text literally: every character in its own braces.
+QString braced(const QString &text)
+{
+    QString out;
+    for (const QChar c : text)
+        out += QLatin1Char('{') + c + QLatin1Char('}');
+    return out;
+}
+
+// Where two texts part, with a little context, as code points: a long QCOMPARE is cut short.
+QByteArray difference(const QString &actual, const QString &expected)
+{
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    const auto codes = [&](const QString &text) {
+        QStringList out;
+        for (const QChar c : text.mid(at, 12))
+            out << QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        return out.join(u' ');
+    };
+    return QStringLiteral("differ at %1 of %2/%3: got [%4] expected [%5]")
+        .arg(at)
+        .arg(actual.size())
+        .arg(expected.size())
+        .arg(codes(actual), codes(expected))
+        .toUtf8();
+}
+
+} // namespace
+
+class tst_Keystrokes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (XDesktop::missingTools().isEmpty())
+            m_desktop = std::make_unique<XDesktop>();
+        KV_REQUIRE_DESKTOP(m_desktop);
+        m_target = std::make_unique<TargetWindow>(*m_desktop);
+        QVERIFY(m_target->isReady());
+        m_driver = std::make_unique<KeysDriver>(*m_desktop);
+        QVERIFY(m_driver->isReady());
+        QCOMPARE(m_driver->command(QStringLiteral("available")), QStringLiteral("yes"));
+    }
+
+    void init()
+    {
+        QVERIFY(m_target->activate());
+        QVERIFY(m_target->clear());
+    }
+
+    void cleanup()
+    {
+        m_desktop->setLock(QStringLiteral("Caps_Lock"), false);
+        m_desktop->setAutoRepeat(true);
+        m_desktop->setLayout(QStringLiteral("us"));
+    }
+
+    void typesWhatTheNotationSays_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("capsLock");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("lastKey");
+
+        const QString all = printableCodePage();
+        const QStringList allCalls { braced(all) };
+        for (const char *layout : { "us", "de", "fr" }) {
+            QTest::addRow("%s: every printable character", layout)
+                << layout << false << allCalls << all << QString();
+            QTest::addRow("%s: every printable character, Caps Lock on", layout)
+                << layout << true << allCalls << all << QString();
+        }
+        QTest::newRow("keys named in any letter case")
+            << "us" << false << QStringList { "{a}", "{ENTER}", "{b}", "{tab}", "{c}", "{Enter}" }
+            << "a\nb\tc\n"
+            << "Return";
+        QTest::newRow("braces, spaces and signs are literal")
+            << "de" << false << QStringList { braced("{x} +^%~()[] y}") } << "{x} +^%~()[] y}"
+            << QString();
+        QTest::newRow("backspace and arrows edit the text")
+            << "us" << false << QStringList { "{a}{b}{c}", "{BKSP}", "{LEFT}", "{X}", "{END}" }
+            << "aXb"
+            << "End";
+        QTest::newRow("function key") << "us" << false << QStringList { "{F5}" } << ""
+                                      << "F5";
+        QTest::newRow("Alt with a lower-case letter")
+            << "de" << false << QStringList { "%{f}" } << ""
+            << "Alt+F";
+        QTest::newRow("Alt with an upper-case letter, Caps Lock on")
+            << "fr" << true << QStringList { "%{F}" } << ""
+            << "Alt+Shift+F";
+        QTest::newRow("empty text types nothing")
+            << "us" << false << QStringList { "" } << "" << QString();
+    }
+
+    void typesWhatTheNotationSays()
+    {
+        QFETCH(QString, layout);
+        QFETCH(bool, capsLock);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, text);
+        QFETCH(QString, lastKey);
+
+        QVERIFY(m_desktop->setLayout(layout));
+        QVERIFY(m_desktop->setLock(QStringLiteral("Caps_Lock"), capsLock));
+        const QByteArray keymap = m_desktop->keymap();
+        QVERIFY(!keymap.isEmpty());
+
+        for (const QString &call : calls)
+            QCOMPARE(m_driver->command(QStringLiteral("send ") + call), QStringLiteral("ok"));
+        const QString received = m_target->waitForText(text);
+        QVERIFY2(received == text, difference(received, text).constData());
+        if (!lastKey.isEmpty()) {
+            const QStringList keys = m_target->keys();
+            QVERIFY2(!keys.isEmpty() && keys.last() == lastKey, qPrintable(keys.join(u' ')));
+        }
+        QCOMPARE(m_target->waitUntilQuiet(), text); // nothing arrives late
+        QCOMPARE(m_desktop->keymap(), keymap);
+        QCOMPARE(m_desktop->lockIsOn(QStringLiteral("Caps_Lock")), capsLock);
+    }
+
+    void refusesWhatIsNotNotation_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("bare text") << "abc";
+        QTest::newRow("two characters in one pair of braces") << "{ab}";
+        QTest::newRow("unknown key name") << "{PAUSE}";
+        QTest::newRow("cut-off run") << "{a}{b";
+    }
+
+    void refusesWhatIsNotNotation()
+    {
+        QFETCH(QString, keys);
+        QCOMPARE(m_driver->command(QStringLiteral("send ") + keys), QStringLiteral("refused"));
+        QCOMPARE(m_driver->command(QStringLiteral("send {o}{k}")), QStringLiteral("ok"));
+        QCOMPARE(m_target->waitForText(QStringLiteral("ok")), QStringLiteral("ok"));
+        QCOMPARE(m_target->waitUntilQuiet(), QStringLiteral("ok"));
+    }
+
+    void heldKeysDoNotChangeTheText_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("releasedWhileWaiting");
+        for (const char *key : { "ctrl", "alt", "shift", "Return", "ISO_Level3_Shift" }) {
+            QTest::addRow("%s held throughout", key) << key << false;
+            QTest::addRow("%s let go while the sender waits", key) << key << true;
+        }
+    }
+
+    void heldKeysDoNotChangeTheText()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, releasedWhileWaiting);
+        QVERIFY(m_desktop->setLayout(QStringLiteral("de")));
+        QVERIFY(m_desktop->setAutoRepeat(false)); // a held Return would keep typing line breaks
+        QVERIFY(m_desktop->keyDown(key));
+        QVERIFY(m_target->clear()); // a held Return has already typed its line break
+
+        const QString text = QStringLiteral("xY@1");
+        m_driver->post(QStringLiteral("send ") + braced(text));
+        if (releasedWhileWaiting) {
+            QTest::qWait(200);
+            QVERIFY(m_desktop->keyUp(key));
+        }
+        QCOMPARE(m_driver->answer(), QStringLiteral("ok"));
+        QCOMPARE(m_target->waitForText(text), text);
+        QCOMPARE(m_target->waitUntilQuiet(), text);
+        if (!releasedWhileWaiting)
+            QVERIFY(m_desktop->keyUp(key)); // the user's own release, now a no-op
+    }
+
+    void focusBelongsToTheRememberedWindow()
+    {
+        QCOMPARE(m_driver->command(QStringLiteral("remember")), QStringLiteral("ok"));
+        QCOMPARE(m_driver->command(QStringLiteral("remembered")), QStringLiteral("yes"));
+
+        // Another window took the focus: not ours to type into, and not ours to take back.
+        TargetWindow other(*m_desktop, QStringLiteral("kv_other"));
+        QVERIFY(other.isReady());
+        QCOMPARE(m_driver->command(QStringLiteral("remembered")), QStringLiteral("no"));
+        QCOMPARE(m_driver->command(QStringLiteral("restore")), QStringLiteral("ok"));
+        QCOMPARE(m_desktop->focusedWindow(), other.window());
+
+        // The focus fell to no window: it is given back.
+        QVERIFY(m_desktop->dropFocus());
+        QCOMPARE(m_driver->command(QStringLiteral("remembered")), QStringLiteral("no"));
+        QCOMPARE(m_driver->command(QStringLiteral("restore")), QStringLiteral("ok"));
+        QVERIFY(m_desktop->waitForFocus(m_target->window()));
+        QCOMPARE(m_driver->command(QStringLiteral("remembered")), QStringLiteral("yes"));
+        QCOMPARE(m_driver->command(QStringLiteral("send {o}{k}")), QStringLiteral("ok"));
+        QCOMPARE(m_target->waitForText(QStringLiteral("ok")), QStringLiteral("ok"));
+        QCOMPARE(other.text(), QString());
+    }
+
+private:
+    std::unique_ptr<XDesktop> m_desktop;
+    std::unique_ptr<TargetWindow> m_target;
+    std::unique_ptr<KeysDriver> m_driver;
+};
+
+QTEST_MAIN(tst_Keystrokes)
+#include "tst_keystrokes.moc"
