@@ -7,6 +7,10 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Keyvane"));
+    // The program ends only through its own ways out (exit, end of a send, the start-up's
+    // stops), which close the main window; a send hides every window for a while, and the last
+    // visible box closing then must not end the run.
+    QApplication::setQuitOnLastWindowClosed(false);
     kv::QtPlatform desktop;
     kv::setPlatform(&desktop.platform());
 
