@@ -17,6 +17,11 @@ namespace
 
 constexpr int kPollMs = 300;
 
+QString shownPath(const std::filesystem::path &path)
+{
+    return QString::fromStdString(path.string());
+}
+
 // Shows the startup password window and waits, keeping events flowing, until it has closed.
 // False when the user ended the run from the window.
 bool askForPassword(Password_frm &main)
@@ -43,9 +48,8 @@ bool askForPassword(Password_frm &main)
 // kept under another name rather than deleted, so nothing the user had is lost for good.
 UnlockOutcome offerFreshStart(const std::filesystem::path &path)
 {
-    const QString shownPath = QString::fromStdString(path.string());
     const MsgResult choice = platform().msgBox(QStringLiteral("The Password file located at ")
-            + shownPath
+            + shownPath(path)
             + QStringLiteral("\nis corrupt.\n\n"
                              "Do you want to Delete this Password file and make a new one now?"),
         MsgButtons::YesNo, MsgIcon::Critical, QStringLiteral("Corrupt File"), true);
@@ -55,7 +59,7 @@ UnlockOutcome offerFreshStart(const std::filesystem::path &path)
     if (aside.keptAs)
         return UnlockOutcome::FileRemoved;
     // Starting afresh over a file that is still there would only lead back here.
-    platform().msgBox(QStringLiteral("The Password file located at ") + shownPath
+    platform().msgBox(QStringLiteral("The Password file located at ") + shownPath(path)
             + QStringLiteral("\ncould not be moved out of the way:\n")
             + QString::fromStdString(aside.error)
             + QStringLiteral("\n\nKeyvane will close now; the file was not changed."),
@@ -72,6 +76,18 @@ UnlockOutcome RunUnlockCycle(Password_frm &main, const std::filesystem::path &pa
     for (;;) {
         if (!askForPassword(main))
             return UnlockOutcome::EndProgram;
+        // A file that cannot be read would turn away every password, and asking again could
+        // never help: say what is wrong instead. (Without a password, or without a file, the
+        // loader decides below.)
+        if (!holders.txtAdmin.empty() && platform().files().isOrdinaryFile(path)) {
+            if (const std::string problem = readProblem(path); !problem.empty()) {
+                platform().msgBox(QStringLiteral("The Password file located at ") + shownPath(path)
+                        + QStringLiteral("\ncannot be read:\n") + QString::fromStdString(problem)
+                        + QStringLiteral("\n\nKeyvane will close now."),
+                    MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Password File"));
+                return UnlockOutcome::EndProgram;
+            }
+        }
         switch (LoadPassFile(holders)) {
         case LoadResult::GoodPassword:
             return UnlockOutcome::Loaded;

@@ -52,6 +52,15 @@ inline Box corruptFile(const QString &path)
         QStringLiteral("Corrupt File"), MsgIcon::Critical, MsgButtons::YesNo, true };
 }
 
+// A password file that exists but cannot be read through.
+inline Box unreadableFile(const QString &path, const QString &reason)
+{
+    return { QStringLiteral("The Password file located at ") + path
+            + QStringLiteral("\ncannot be read:\n") + reason
+            + QStringLiteral("\n\nKeyvane will close now."),
+        QStringLiteral("Password File"), MsgIcon::Critical };
+}
+
 // First-time setup.
 inline const Prompt kEnterPassword {
     QStringLiteral("Enter the Password you will use to run Keyvane\n\nThe password IS case "

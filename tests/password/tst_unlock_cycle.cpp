@@ -111,6 +111,7 @@ private slots:
     void noPasswordMode();
     void skinColoursLabel_data();
     void skinColoursLabel();
+    void unreadableFileIsNamed();
     void corruptFile_data();
     void corruptFile();
 };
@@ -255,6 +256,23 @@ void UnlockCycleTest::skinColoursLabel()
     });
     QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::EndProgram);
     QCOMPARE(seen, labelColour);
+}
+
+void UnlockCycleTest::unreadableFileIsNamed()
+{
+    // An ordinary file whose reading fails part-way with an input/output error.
+    const std::filesystem::path unreadable = "/proc/self/mem";
+    if (!std::filesystem::is_regular_file(unreadable))
+        QSKIP("no file here fails on reading");
+    PasswordFixture f;
+    Player player;
+    player.play(f.desk, { { q(kPassword), UserAction::OK } });
+    const Dialogue dialogue { shows(
+        msg::unreadableFile(q(unreadable.string()), QStringLiteral("Input/output error"))) };
+
+    QCOMPARE(RunUnlockCycle(*f.main, unreadable), UnlockOutcome::EndProgram);
+    QCOMPARE(player.problems, QStringList());
+    QCOMPARE(shownBoxes(f.desk), describe(dialogue));
 }
 
 void UnlockCycleTest::corruptFile_data()
