@@ -15,23 +15,6 @@ unsigned char byte(char c)
 
 } // namespace
 
-char upperChar(char c)
-{
-    const unsigned char b = byte(c);
-    if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7))
-        return char(b - 0x20);
-    switch (b) {
-    case 0x9A: // š
-    case 0x9C: // œ
-    case 0x9E: // ž
-        return char(b - 0x10);
-    case 0xFF: // ÿ
-        return char(0x9F);
-    default:
-        return c;
-    }
-}
-
 char lowerChar(char c)
 {
     const unsigned char b = byte(c);
@@ -52,7 +35,9 @@ char lowerChar(char c)
 std::string upper(std::string_view s)
 {
     std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), upperChar);
+    for (char &c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
     return out;
 }
 

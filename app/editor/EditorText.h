@@ -7,9 +7,11 @@
 namespace kv::editor::text
 {
 
-// Capitals and small letters of the code page (accented letters included); other bytes stay.
-char upperChar(char c);
+// Small letter of a capital of the code page, accented letters included; other bytes stay.
 char lowerChar(char c);
+// ASCII letters in capitals. Everything the rules compare in capitals (script items, typed
+// keys) is ASCII, and no letter of the code page has an ASCII capital, so accented letters
+// can stay as they are.
 std::string upper(std::string_view s);
 
 // True when needle occurs in the text converted to capitals. The needles the rules look for

@@ -7,7 +7,8 @@ using namespace kv;
 using namespace kv::editor;
 using kv::test::cp;
 
-namespace {
+namespace
+{
 
 std::string u(const QString &s)
 {
@@ -16,19 +17,26 @@ std::string u(const QString &s)
 
 } // namespace
 
-class TestEntryForm : public QObject {
+class TestEntryForm : public QObject
+{
     Q_OBJECT
 private slots:
     void removeCarriage_data()
     {
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("CR LF") << "Bank\r\n" << "Bank";
-        QTest::newRow("only one of two") << "Bank\r\n\r\n" << "Bank\r\n";
-        QTest::newRow("lone LF of the toolkit") << "Bank\n" << "Bank";
-        QTest::newRow("inner break stays") << "Ba\r\nnk" << "Ba\r\nnk";
-        QTest::newRow("trailing CR alone stays") << "Bank\r" << "Bank\r";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("CR LF") << "Bank\r\n"
+                               << "Bank";
+        QTest::newRow("only one of two") << "Bank\r\n\r\n"
+                                         << "Bank\r\n";
+        QTest::newRow("lone LF of the toolkit") << "Bank\n"
+                                                << "Bank";
+        QTest::newRow("inner break stays") << "Ba\r\nnk"
+                                           << "Ba\r\nnk";
+        QTest::newRow("trailing CR alone stays") << "Bank\r"
+                                                 << "Bank\r";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void removeCarriage()
     {
@@ -46,18 +54,33 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("script");
         QTest::addColumn<bool>("advanced");
-        QTest::newRow("password only, default") << "" << "p" << "{@PASSWORD@}" << false;
-        QTest::newRow("password only, small letters") << "" << "p" << "{@password@}" << false;
-        QTest::newRow("password only, more") << "" << "p" << "{@PASSWORD@}  {ENTER}" << true;
-        QTest::newRow("user only, default") << "u" << "" << "{@User@}" << false;
-        QTest::newRow("user only, full default") << "u" << "" << "{@USER@}  {TAB}  {@PASSWORD@}"
-                                                 << true;
-        QTest::newRow("both, default") << "u" << "p" << "{@user@}  {tab}  {@password@}"
-                                       << false;
-        QTest::newRow("both, one blank less") << "u" << "p" << "{@USER@} {TAB}  {@PASSWORD@}"
-                                              << true;
-        QTest::newRow("both, user only") << "u" << "p" << "{@USER@}" << true;
-        QTest::newRow("neither, anything") << "" << "" << "{ENTER}" << false;
+        QTest::newRow("password only, default") << ""
+                                                << "p"
+                                                << "{@PASSWORD@}" << false;
+        QTest::newRow("password only, small letters") << ""
+                                                      << "p"
+                                                      << "{@password@}" << false;
+        QTest::newRow("password only, more") << ""
+                                             << "p"
+                                             << "{@PASSWORD@}  {ENTER}" << true;
+        QTest::newRow("user only, default") << "u"
+                                            << ""
+                                            << "{@User@}" << false;
+        QTest::newRow("user only, full default") << "u"
+                                                 << ""
+                                                 << "{@USER@}  {TAB}  {@PASSWORD@}" << true;
+        QTest::newRow("both, default") << "u"
+                                       << "p"
+                                       << "{@user@}  {tab}  {@password@}" << false;
+        QTest::newRow("both, one blank less") << "u"
+                                              << "p"
+                                              << "{@USER@} {TAB}  {@PASSWORD@}" << true;
+        QTest::newRow("both, user only") << "u"
+                                         << "p"
+                                         << "{@USER@}" << true;
+        QTest::newRow("neither, anything") << ""
+                                           << ""
+                                           << "{ENTER}" << false;
     }
     void isAdvanced()
     {
@@ -76,14 +99,22 @@ private slots:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("touching") << "{A}{B}{C}" << "{A}  {B}  {C}";
-        QTest::newRow("one blank") << "{A} {B}" << "{A}  {B}";
-        QTest::newRow("five blanks") << "{A}     {B}" << "{A}  {B}";
-        QTest::newRow("three blanks before text") << "{A}   x" << "{A}  x";
-        QTest::newRow("one blank before text") << "{A} x" << "{A} x";
-        QTest::newRow("already two") << "{A}  {B}" << "{A}  {B}";
-        QTest::newRow("mixed") << "{A}{B} {C}     {D}" << "{A}  {B}  {C}  {D}";
-        QTest::newRow("trailing blanks") << "{A}    " << "{A}  ";
+        QTest::newRow("touching") << "{A}{B}{C}"
+                                  << "{A}  {B}  {C}";
+        QTest::newRow("one blank") << "{A} {B}"
+                                   << "{A}  {B}";
+        QTest::newRow("five blanks") << "{A}     {B}"
+                                     << "{A}  {B}";
+        QTest::newRow("three blanks before text") << "{A}   x"
+                                                  << "{A}  x";
+        QTest::newRow("one blank before text") << "{A} x"
+                                               << "{A} x";
+        QTest::newRow("already two") << "{A}  {B}"
+                                     << "{A}  {B}";
+        QTest::newRow("mixed") << "{A}{B} {C}     {D}"
+                               << "{A}  {B}  {C}  {D}";
+        QTest::newRow("trailing blanks") << "{A}    "
+                                         << "{A}  ";
     }
     void spacingRule()
     {
@@ -97,13 +128,11 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("box");
         QTest::addColumn<QString>("refusedBox"); // empty: accepted
-        QTest::newRow("Western letters and signs") << "Café € ¥ Ÿ" << int(FormBox::Password)
-                                                   << "";
+        QTest::newRow("Western letters and signs") << "Café € ¥ Ÿ" << int(FormBox::Password) << "";
         QTest::newRow("CJK in the user ID") << "日本" << int(FormBox::UserId) << "User ID";
-        QTest::newRow("emoji in the description") << "Bank 🙂" << int(FormBox::Description)
-                                                  << "Description";
-        QTest::newRow("arrow in the script") << "{→}" << int(FormBox::Script)
-                                             << "keystroke script";
+        QTest::newRow("emoji in the description")
+            << "Bank 🙂" << int(FormBox::Description) << "Description";
+        QTest::newRow("arrow in the script") << "{→}" << int(FormBox::Script) << "keystroke script";
     }
     void encodeBoxText()
     {
@@ -122,10 +151,10 @@ private slots:
         QCOMPARE(text.refusal->title, std::string("Invalid Character"));
         QCOMPARE(text.refusal->icon, Message::Icon::Exclamation);
         QCOMPARE(text.refusal->text,
-                 "Your " + u(refusedBox)
-                     + " holds a character that Keyvane can't store.\r\n\r\n"
-                       "Use only the letters, digits and signs of the Western (Windows-1252) "
-                       "character set.");
+            "Your " + u(refusedBox)
+                + " holds a character that Keyvane can't store.\r\n\r\n"
+                  "Use only the letters, digits and signs of the Western (Windows-1252) "
+                  "character set.");
     }
 
     void keys_data()
@@ -136,7 +165,7 @@ private slots:
         QTest::addColumn<QString>("description");
         QTest::addColumn<bool>("locked");
         QTest::addColumn<QString>("script");
-        QTest::addColumn<QString>("effects");  // S swallow, A Add/OK, G generator
+        QTest::addColumn<QString>("effects"); // S swallow, A Add/OK, G generator
         QTest::addColumn<int>("closeEnabled"); // -1 untouched
         QTest::addColumn<bool>("emptied");
         QTest::addColumn<bool>("lockedAfter");
@@ -146,41 +175,41 @@ private slots:
                   pw = int(FormBox::Password);
         const QString full = "{@USER@}  {TAB}  {@PASSWORD@}";
         QTest::newRow("typing with a description starts the entry")
-            << d << int(BoxKey::Other) << false << "Bank" << true << "" << "" << 0 << false
-            << false << "";
+            << d << int(BoxKey::Other) << false << "Bank" << true << ""
+            << "" << 0 << false << false << "";
         QTest::newRow("first key of the description starts nothing")
-            << d << int(BoxKey::Other) << false << "" << true << "" << "" << -1 << false << true
-            << "";
+            << d << int(BoxKey::Other) << false << "" << true << ""
+            << "" << -1 << false << true << "";
         QTest::newRow("user ID box: default script follows the typing")
-            << uid << int(BoxKey::Other) << false << "Bank" << true << "" << "" << 0 << false
-            << false << full;
+            << uid << int(BoxKey::Other) << false << "Bank" << true << ""
+            << "" << 0 << false << false << full;
         QTest::newRow("user ID box: a typed script stays")
-            << uid << int(BoxKey::Other) << false << "Bank" << false << "{X}" << "" << 0
-            << false << false << "{X}";
+            << uid << int(BoxKey::Other) << false << "Bank" << false << "{X}"
+            << "" << 0 << false << false << "{X}";
         QTest::newRow("change state: no default script")
-            << pw << int(BoxKey::Other) << true << "Bank" << false << "" << "" << 0 << false
-            << false << "";
-        QTest::newRow("Enter runs Add/OK") << uid << int(BoxKey::Enter) << false << "Bank"
-                                           << false << "" << "SA" << -1 << false << false
-                                           << full;
+            << pw << int(BoxKey::Other) << true << "Bank" << false << ""
+            << "" << 0 << false << false << "";
+        QTest::newRow("Enter runs Add/OK")
+            << uid << int(BoxKey::Enter) << false << "Bank" << false << ""
+            << "SA" << -1 << false << false << full;
         QTest::newRow("F1 in the password box opens the generator")
-            << pw << int(BoxKey::F1) << false << "Bank" << true << "" << "G" << -1 << false
-            << true << full;
-        QTest::newRow("F1 elsewhere is any key") << d << int(BoxKey::F1) << false << "Bank"
-                                                 << true << "{X}" << "" << 0 << false << false
-                                                 << "{X}";
-        QTest::newRow("arrows do nothing") << d << int(BoxKey::Passive) << false << "Bank"
-                                           << true << "{X}" << "" << -1 << false << true
-                                           << "{X}";
+            << pw << int(BoxKey::F1) << false << "Bank" << true << ""
+            << "G" << -1 << false << true << full;
+        QTest::newRow("F1 elsewhere is any key")
+            << d << int(BoxKey::F1) << false << "Bank" << true << "{X}"
+            << "" << 0 << false << false << "{X}";
+        QTest::newRow("arrows do nothing")
+            << d << int(BoxKey::Passive) << false << "Bank" << true << "{X}"
+            << "" << -1 << false << true << "{X}";
         QTest::newRow("Esc in the description empties and locks")
-            << d << int(BoxKey::Escape) << false << "Bank" << false << "{X}" << "" << 1 << true
-            << true << "";
+            << d << int(BoxKey::Escape) << false << "Bank" << false << "{X}"
+            << "" << 1 << true << true << "";
         QTest::newRow("Esc in the user ID box leaves the script editable")
-            << uid << int(BoxKey::Escape) << false << "Bank" << false << "{X}" << "" << 1
-            << true << false << "";
+            << uid << int(BoxKey::Escape) << false << "Bank" << false << "{X}"
+            << "" << 1 << true << false << "";
         QTest::newRow("Esc in change state does nothing")
-            << d << int(BoxKey::Escape) << true << "Bank" << false << "{X}" << "" << -1 << false
-            << false << "{X}";
+            << d << int(BoxKey::Escape) << true << "Bank" << false << "{X}"
+            << "" << -1 << false << false << "{X}";
     }
     void keys()
     {
@@ -213,8 +242,7 @@ private slots:
         QCOMPARE(effect.closeEnabled.has_value(), closeEnabled >= 0);
         if (closeEnabled >= 0)
             QCOMPARE(*effect.closeEnabled, closeEnabled == 1);
-        QCOMPARE(form.description.empty() && form.userId.empty() && form.password.empty(),
-                 emptied);
+        QCOMPARE(form.description.empty() && form.userId.empty() && form.password.empty(), emptied);
         QCOMPARE(form.scriptLocked, lockedAfter);
         QCOMPARE(form.script, u(scriptAfter));
     }
@@ -223,10 +251,8 @@ private slots:
     {
         EntryForm form;
         QCOMPARE(generatorRefusal(form),
-                 std::optional<Message>(Message{"Description?",
-                                                "Please enter a Description first.",
-                                                Message::Icon::Exclamation,
-                                                Message::Buttons::OK}));
+            std::optional<Message>(Message { "Description?", "Please enter a Description first.",
+                Message::Icon::Exclamation, Message::Buttons::OK }));
         form.description = "Bank";
         QVERIFY(!generatorRefusal(form));
     }

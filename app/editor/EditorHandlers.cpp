@@ -1,0 +1,33 @@
+#include "editor/EditorHandlers.h"
+
+#include "core/Password_frm.h"
+#include "editor/EntryFormHandlers.h"
+#include "editor/ListHandlers.h"
+#include "editor/ScriptEditorHandlers.h"
+
+namespace kv
+{
+
+EditorHandlers::EditorHandlers(Password_frm &form)
+    : QObject(&form)
+    , m_entryForm(new EntryFormHandlers(form))
+    , m_list(new ListHandlers(form))
+    , m_scriptEditor(new ScriptEditorHandlers(form))
+{
+    setObjectName(QStringLiteral("EditorHandlers"));
+}
+
+EditorHandlers *EditorHandlers::attach(Password_frm &form)
+{
+    if (EditorHandlers *attached = of(form))
+        return attached;
+    return new EditorHandlers(form);
+}
+
+EditorHandlers *EditorHandlers::of(Password_frm &form)
+{
+    return form.findChild<EditorHandlers *>(
+        QStringLiteral("EditorHandlers"), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace kv

@@ -1,0 +1,276 @@
+#include "editor/ListHandlers.h"
+
+#include "core/HelpTexts.h"
+#include "core/Password_frm.h"
+#include "core/platform/Platform.h"
+#include "editor/EditorView.h"
+#include "editor/FormBinding.h"
+#include "editor/ListOperations.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace kv
+{
+
+namespace
+{
+
+// The send-mode window is narrower than this; the setup-mode window is wider.
+constexpr int kHintWidth = 3205;
+
+QAction *menuItem(QMenu *menu, const char *name, const QString &caption)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+// The character a key gives the type-ahead search: letter keys their capital letter whatever
+// the Shift state, digit keys (also on the number pad) their digit, other keys whose code lies
+// from 48 to 126 that character. Keys held with Ctrl, Alt or Meta are not typed.
+std::optional<char> typedCharacter(const QKeyEvent *event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return std::nullopt;
+    const int key = event->key();
+    if (key >= 48 && key <= 126)
+        return char(key); // the toolkit's letter keys are the capitals' codes
+    return std::nullopt;
+}
+
+} // namespace
+
+ListHandlers::ListHandlers(Password_frm &form)
+    : QObject(&form)
+    , m_form(form)
+{
+    setObjectName(QStringLiteral("ListHandlers"));
+    connect(form.cmdEdit, &QPushButton::clicked, this, [this] {
+        // A description being typed keeps its place even before the help test.
+        if (!m_form.txtDescription->toPlainText().isEmpty()) {
+            m_form.txtDescription->setFocus();
+            return;
+        }
+        if (!helpTest(m_form.cmdEdit))
+            edit();
+    });
+    connect(form.cmdDelete, &QPushButton::clicked, this, [this] {
+        if (!helpTest(m_form.cmdDelete))
+            deleteEntry();
+    });
+    connect(form.cmdUP, &QPushButton::clicked, this, [this] {
+        if (helpTest(m_form.cmdUP))
+            return;
+        editor::EntryList list = editor::readList(m_form);
+        editor::WindowHost host;
+        editor::list::moveUp(list, host);
+        editor::writeList(m_form, list);
+    });
+    connect(form.cmdDown, &QPushButton::clicked, this, [this] {
+        if (helpTest(m_form.cmdDown))
+            return;
+        editor::EntryList list = editor::readList(m_form);
+        editor::WindowHost host;
+        editor::list::moveDown(list, host);
+        editor::writeList(m_form, list);
+    });
+    connect(form.cmdAlphabetize, &QPushButton::clicked, this, [this] {
+        if (!helpTest(m_form.cmdAlphabetize))
+            alphabetize();
+    });
+    connect(form.Timer1, &QTimer::timeout, this, [this] {
+        m_typeAhead.timerFired();
+        m_form.Timer1->stop();
+    });
+    buildMenus();
+    form.lstDesc->installEventFilter(this);
+    form.lstDesc->viewport()->installEventFilter(this);
+}
+
+void ListHandlers::buildMenus()
+{
+    QMenu *send = m_form.mnuSendMode;
+    connect(menuItem(send, "mnuSend", QStringLiteral("Send")), &QAction::triggered, this,
+        &ListHandlers::send);
+    connect(menuItem(send, "mnuSendModeEdit", QStringLiteral("Edit")), &QAction::triggered, this,
+        [this] {
+            m_form.cmdSetup->click();
+            platform().events().pumpEvents();
+            edit();
+        });
+
+    QMenu *setup = m_form.mnuEditMode;
+    connect(menuItem(setup, "mnuEditModeEdit", QStringLiteral("Edit")), &QAction::triggered, this,
+        &ListHandlers::edit);
+    connect(menuItem(setup, "mnuDelete", QStringLiteral("Delete")), &QAction::triggered, this,
+        &ListHandlers::deleteEntry);
+    connect(menuItem(setup, "mnuAlphabetize", QStringLiteral("Alphabetize List")),
+        &QAction::triggered, this, &ListHandlers::alphabetize);
+    QMenu *move = setup->addMenu(QStringLiteral("Move.."));
+    move->setObjectName(QStringLiteral("mnuMove"));
+    connect(menuItem(move, "mnuToTop", QStringLiteral("To Top")), &QAction::triggered, this,
+        &ListHandlers::moveToTop);
+    connect(menuItem(move, "mnuToBottom", QStringLiteral("To Bottom")), &QAction::triggered, this,
+        &ListHandlers::moveToBottom);
+}
+
+void ListHandlers::edit()
+{
+    editor::FormSnapshot snapshot(m_form);
+    const editor::EntryList list = editor::readList(m_form);
+    const editor::list::EditResult result = editor::list::editSelected(list, snapshot.form);
+    if (!result.loaded) {
+        m_form.txtDescription->setFocus();
+        return;
+    }
+    snapshot.commit();
+    editor::view::enterChangeState(m_form);
+    if (result.openScriptView)
+        editor::view::showScriptView(m_form, result.showProgramButton);
+}
+
+void ListHandlers::deleteEntry()
+{
+    editor::FormSnapshot snapshot(m_form);
+    editor::EntryList list = editor::readList(m_form);
+    editor::WindowHost host;
+    editor::list::deleteSelected(list, snapshot.form, host);
+    editor::writeList(m_form, list);
+}
+
+void ListHandlers::moveToTop()
+{
+    editor::EntryList list = editor::readList(m_form);
+    editor::list::moveToTop(list);
+    editor::writeList(m_form, list);
+}
+
+void ListHandlers::moveToBottom()
+{
+    editor::EntryList list = editor::readList(m_form);
+    editor::list::moveToBottom(list);
+    editor::writeList(m_form, list);
+}
+
+void ListHandlers::alphabetize()
+{
+    editor::EntryList list = editor::readList(m_form);
+    editor::WindowHost host;
+    editor::list::alphabetize(list, host);
+    editor::writeList(m_form, list);
+}
+
+void ListHandlers::send()
+{
+    // The Send command (cmdOK's own click); in setup mode it loads the entry for change.
+    m_form.cmdOK->click();
+}
+
+void ListHandlers::sendWithPrompt()
+{
+    const std::string &defaults = m_form.holders().txtDefaults;
+    if (!defaults.empty() && defaults.front() == '1') {
+        const MsgResult answer = platform().msgBox(
+            QStringLiteral("Send this entry now?\n\n"
+                           "( This prompt to send can be turned off under settings. )"),
+            MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Send?"));
+        if (answer != MsgResult::Yes)
+            return;
+    }
+    send();
+}
+
+void ListHandlers::typeAhead(char c)
+{
+    const editor::EntryList list = editor::readList(m_form);
+    const auto select = m_typeAhead.key(c, list.lines, list.selected);
+    if (select != list.selected && select)
+        m_form.selectEntry(int(*select));
+    // Every key gives the run a full 500 ms again.
+    m_form.Timer1->start();
+}
+
+bool ListHandlers::listKey(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        sendWithPrompt();
+        return true;
+    case Qt::Key_Delete:
+        if (!m_form.holders().chkSend)
+            deleteEntry();
+        return true;
+    default:
+        break;
+    }
+    if (const auto c = typedCharacter(event)) {
+        typeAhead(*c);
+        return true;
+    }
+    return false;
+}
+
+bool ListHandlers::listPress(QMouseEvent *event)
+{
+    if (helpTest(
+            m_form.lstDesc, m_form.holders().chkSend ? HelpWhen::SendMode : HelpWhen::SetupMode))
+        return true;
+    if (event->button() != Qt::RightButton)
+        return false;
+    // A right click only pops up a menu while an entry is selected; it first selects the entry
+    // under the pointer, and keeps the selection over the empty space below the entries.
+    if (m_form.currentEntry() < 0)
+        return true;
+    const QModelIndex under = m_form.lstDesc->indexAt(event->position().toPoint());
+    if (under.isValid())
+        m_form.selectEntry(under.row());
+    platform().events().pumpEvents();
+    QMenu *menu = m_form.holders().chkSend ? m_form.mnuSendMode : m_form.mnuEditMode;
+    menu->popup(event->globalPosition().toPoint());
+    return true;
+}
+
+void ListHandlers::focusHint()
+{
+    if (m_hinting || !m_form.holders().lstDesc.empty() || m_form.formWidthTwips() >= kHintWidth)
+        return;
+    m_hinting = true;
+    platform().msgBox(QStringLiteral("Click on setup to enter your passwords"), MsgButtons::OK,
+        MsgIcon::Information, QStringLiteral("Keyvane"));
+    m_hinting = false;
+    m_form.cmdSetup->setFocus();
+}
+
+bool ListHandlers::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_form.lstDesc) {
+        if (event->type() == QEvent::KeyPress)
+            return listKey(static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::FocusIn
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            focusHint();
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress)
+        return listPress(static_cast<QMouseEvent *>(event));
+    if (event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (m_form.holders().chkSend) {
+            sendWithPrompt();
+        } else {
+            edit();
+            m_form.txtDescription->setFocus();
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace kv
