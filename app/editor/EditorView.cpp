@@ -129,7 +129,9 @@ QWidget *boxWidget(Password_frm &w, FormBox box)
 
 void focusBox(Password_frm &w, FormBox box)
 {
-    boxWidget(w, box)->setFocus();
+    // The script box is hidden in the plain view; the focus then stays on the Add/OK button.
+    QWidget *target = boxWidget(w, box);
+    (target->isVisibleTo(&w) ? target : w.cmdAddToList)->setFocus();
 }
 
 void closeGenerator()

@@ -212,6 +212,7 @@ void TestEntryForms::refusalsFocusTheOffendingBox()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     SetupWindow s;
+    s.w.cmdAdvanced->click();
     s.w.txtDescription->setPlainText(description);
     s.w.txtUserID->setText(user);
     s.w.txtPass->setText(password);
