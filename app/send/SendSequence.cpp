@@ -38,13 +38,19 @@ const char *const SendSequence::kFocusLostText
 SendSequence::SendSequence(Password_frm &form)
     : QObject(&form)
     , m_form(form)
-    , m_guard(&form)
 {
     setObjectName(QStringLiteral("SendSequence"));
     lblWebSite = new QLabel(&form);
     lblWebSite->setObjectName(QStringLiteral("lblWebSite"));
     lblWebSite->hide();
     connect(form.cmdOK, &QPushButton::clicked, this, &SendSequence::Send);
+}
+
+SendSequence *SendSequence::attach(Password_frm &form)
+{
+    if (SendSequence *attached = of(form))
+        return attached;
+    return new SendSequence(form);
 }
 
 SendSequence *SendSequence::of(Password_frm &form)
@@ -72,15 +78,21 @@ void SendSequence::Send()
     }
     m_running = true;
     m_focusGuarded = true;
-    QPointer<SendSequence> self(this);
+    // The sequence lives in the window: a window closed while the sequence waits (the user's
+    // "E&xit", the end of the sequence itself) must not be deleted under it, so deleting on
+    // close waits until the sequence has returned.
+    const bool deletesOnClose = m_form.testAttribute(Qt::WA_DeleteOnClose);
+    m_form.setAttribute(Qt::WA_DeleteOnClose, false);
     run();
-    if (self)
-        m_running = false;
+    m_running = false;
+    m_form.setAttribute(Qt::WA_DeleteOnClose, deletesOnClose);
+    if (deletesOnClose && m_form.isClosed())
+        m_form.deleteLater();
 }
 
 bool SendSequence::alive() const
 {
-    return m_guard && !m_form.programEnded();
+    return !m_form.programEnded() && !m_form.isClosed();
 }
 
 void SendSequence::loadSelected()

@@ -3,7 +3,6 @@
 #include "send/ScriptLanguage.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <string>
 #include <vector>
@@ -31,9 +30,9 @@ class SendSequence : public QObject
 {
     Q_OBJECT
 public:
-    // Attaches to the main window: connects cmdOK and adds the hidden label lblWebSite.
-    explicit SendSequence(Password_frm &form);
-
+    // Attaches to the main window once: connects cmdOK and adds the hidden label lblWebSite.
+    // Later calls return the sequence already attached.
+    static SendSequence *attach(Password_frm &form);
     // The sequence attached to the window; nullptr when none is.
     static SendSequence *of(Password_frm &form);
 
@@ -47,6 +46,8 @@ public:
     static const char *const kFocusLostText;
 
 private:
+    explicit SendSequence(Password_frm &form);
+
     enum class Step { Next, Finish, Gone };
 
     void run();
@@ -63,7 +64,6 @@ private:
     // The items with their kinds, decided before the fields were put in (lstCommands holds
     // their texts).
     std::vector<script::Item> m_queue;
-    QPointer<Password_frm> m_guard;
     bool m_running = false;
     // Until a program or the user brings up a new target, keys go only to the remembered window.
     bool m_focusGuarded = true;

@@ -123,7 +123,7 @@ class TestSendSequence : public QObject
     Password_frm &window(const std::vector<Entry> &entries)
     {
         m_form = new Password_frm;
-        new SendSequence(*m_form);
+        SendSequence::attach(*m_form);
         Holders &h = m_form->holders();
         h.txtPath = m_folder.filePath("Pw.kvn").toStdString();
         for (const Entry &e : entries)
@@ -464,6 +464,21 @@ private slots:
         back.txtAdmin = "admin";
         QCOMPARE(LoadPassFile(back), LoadResult::GoodPassword);
         QCOMPARE(back.lstDesc, lines);
+    }
+
+    // The user ends the program while the sequence waits: nothing more is typed, and the
+    // window goes away only once the sequence has returned.
+    void userEndsProgramWhileWaiting()
+    {
+        Password_frm &form = window({ entry("me", "pw", "{@USER@}  {@PASSWORD@}") });
+        m_desktop->atNextWait([&form] { form.cmdExit->click(); });
+
+        form.cmdOK->click();
+
+        QVERIFY(m_form);
+        QVERIFY(form.programEnded());
+        QCOMPARE(timeline(), QStringList({ "hide", "restore focus", "wait 350", "close" }));
+        QTRY_VERIFY(!m_form);
     }
 
     // A save that fails at the end keeps the program and the changes, with the sent entry's

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/Form.h"
+
+#include <array>
+#include <cstddef>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace kv
+{
+
+struct Holders;
+
+// The program or web page an entry opens before its keystrokes are typed: the user picks a
+// program file or types a web address. The window works on the main window's target holders
+// (txtProgOrWeb, txtProgPath): the kind changes as soon as an option is clicked, the path when
+// the window closes through "&Close".
+class Program_frm : public Form
+{
+    Q_OBJECT
+public:
+    // The longest target path or address a stored entry line can carry. The original line
+    // cipher wrote every position as a four-digit token, so it handled at most 3,333 characters
+    // of plain text with its salt; a stored line is at most the entry-line budget (bullet,
+    // description, user ID, password and keystrokes), three field separators, the five
+    // characters that frame a target ("ÇÇ", "Ç-" and the kind) and the target itself, encrypted
+    // with the default salt. Keeping within that leaves every file readable by any reader of
+    // the format.
+    static const std::size_t kMaxTargetLength;
+
+    Program_frm(Holders &holders, QWidget *parent = nullptr);
+
+    // Opens a new window for the holders, modal, and returns once it has closed.
+    static void showModal(Holders &holders, QWidget *owner = nullptr);
+
+    QGroupBox *fraProgOrWeb = nullptr;
+    std::array<QRadioButton *, 2> optProgOrWeb {}; // 0 "Load a Program", 1 "Load a Web Page"
+    QPushButton *cmdClose = nullptr;
+    QPushButton *cmdBrowse = nullptr;
+    QPushButton *cmdClear = nullptr;
+    QLineEdit *txtProgram = nullptr;
+    QLabel *lblProgOrWeb = nullptr;
+
+private:
+    void onOptionClicked(int index);
+    void onBrowse();
+    void onClear();
+    void onClose();
+    bool refusedAddress(const QString &text) const;
+
+    Holders &m_holders;
+};
+
+} // namespace kv
