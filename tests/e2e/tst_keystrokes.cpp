@@ -209,22 +209,25 @@ private slots:
         QCOMPARE(m_driver->command(QStringLiteral("remember")), QStringLiteral("ok"));
         QCOMPARE(m_driver->command(QStringLiteral("remembered")), QStringLiteral("yes"));
 
-        // Another window took the focus: not ours to type into, and not ours to take back.
-        TargetWindow other(*m_desktop, QStringLiteral("kv_other"));
-        QVERIFY(other.isReady());
-        QCOMPARE(m_driver->command(QStringLiteral("remembered")), QStringLiteral("no"));
-        QCOMPARE(m_driver->command(QStringLiteral("restore")), QStringLiteral("ok"));
-        QCOMPARE(m_desktop->focusedWindow(), other.window());
+        {
+            // Another window took the focus: not ours to type into, and not ours to take back.
+            TargetWindow other(*m_desktop, QStringLiteral("kv_other"));
+            QVERIFY(other.isReady());
+            QCOMPARE(m_driver->command(QStringLiteral("remembered")), QStringLiteral("no"));
+            QCOMPARE(m_driver->command(QStringLiteral("restore")), QStringLiteral("ok"));
+            QCOMPARE(m_desktop->focusedWindow(), other.window());
+            QCOMPARE(m_driver->command(QStringLiteral("send {n}{o}")), QStringLiteral("ok"));
+            QCOMPARE(other.waitForText(QStringLiteral("no")), QStringLiteral("no"));
+        }
 
-        // The focus fell to no window: it is given back.
+        // The focus fell to no window (the window manager may also fall back to the target
+        // by itself): afterwards the remembered window has it, and typing reaches it.
         QVERIFY(m_desktop->dropFocus());
-        QCOMPARE(m_driver->command(QStringLiteral("remembered")), QStringLiteral("no"));
         QCOMPARE(m_driver->command(QStringLiteral("restore")), QStringLiteral("ok"));
         QVERIFY(m_desktop->waitForFocus(m_target->window()));
         QCOMPARE(m_driver->command(QStringLiteral("remembered")), QStringLiteral("yes"));
         QCOMPARE(m_driver->command(QStringLiteral("send {o}{k}")), QStringLiteral("ok"));
         QCOMPARE(m_target->waitForText(QStringLiteral("ok")), QStringLiteral("ok"));
-        QCOMPARE(other.text(), QString());
     }
 
 private:

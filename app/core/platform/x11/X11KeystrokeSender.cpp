@@ -1,5 +1,6 @@
 #include "core/platform/x11/X11KeystrokeSender.h"
 
+#include "core/platform/x11/ClientBarrier.h"
 #include "core/platform/x11/KeyNotation.h"
 #include "core/platform/x11/KeyboardMap.h"
 #include "core/platform/x11/SpareKeys.h"
@@ -19,13 +20,14 @@ namespace kv::x11
 namespace
 {
 
-// After lending spare keys their symbols: time for the clients to be told and fetch the map.
-// Measured on a loaded machine: with 20 ms a Qt client sometimes read the first keys of a
-// run before its new map.
+// Spare keys are lent for a run of strokes and taken back afterwards. A client reads the new
+// map when it handles the server's notification, so it must have done so before the keys
+// arrive, and must have read the keys before the map is restored, or it sees keys without
+// symbols (or with the next run's). Where the focused client answers pings, both points are
+// waited for exactly (bounded by kBarrierTimeout); elsewhere fixed pauses stand in, measured
+// on a loaded two-core machine (20 ms before and 60 ms after were not always enough).
+constexpr std::chrono::milliseconds kBarrierTimeout { 3000 };
 constexpr std::chrono::milliseconds kMapSettle { 50 };
-// Before taking the symbols back: a client reads the map when it gets round to the
-// notification, so one that read it only after the restore would see keys without symbols.
-// Measured on a loaded machine: 60 ms lost the end of a run now and then.
 constexpr std::chrono::milliseconds kReadSettle { 150 };
 
 using Clock = std::chrono::steady_clock;
@@ -198,6 +200,11 @@ bool X11KeystrokeSender::typeStrokes(const std::vector<Stroke> &strokes)
     // with that map, put the spare keys back. Within a run a keycode keeps its meaning, so a
     // client that reads the map late still reads the right one.
     SpareKeys lent(m_display);
+    ClientBarrier client(m_display);
+    const auto settle = [&](std::chrono::milliseconds pause) {
+        if (!client.wait(kBarrierTimeout))
+            std::this_thread::sleep_for(pause);
+    };
     std::size_t next = 0;
     while (next < plan.size()) {
         std::vector<std::pair<KeyCode, KeySym>> borrowed;
@@ -219,13 +226,13 @@ bool X11KeystrokeSender::typeStrokes(const std::vector<Stroke> &strokes)
         if (!borrowed.empty()) {
             if (!lent.borrow(borrowed))
                 break;
-            std::this_thread::sleep_for(kMapSettle);
+            settle(kMapSettle);
         }
         for (std::size_t i = next; i < end; ++i)
             tap(m_display, plan[i].placement, plan[i].alt ? altKey : 0);
         XSync(m_display, False);
         if (!borrowed.empty()) {
-            std::this_thread::sleep_for(kReadSettle);
+            settle(kReadSettle);
             lent.restore();
         }
         next = end;
