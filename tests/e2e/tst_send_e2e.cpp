@@ -1,0 +1,239 @@
+// Sending with the real program on a private X desktop: a target window has the focus, Kvane
+// starts as the shortcut would start it, is unlocked, and sends its one entry; the target must
+// receive exactly the entry's text and keys, on several layouts and with Caps Lock, and the
+// keymap must be as it was. One journey moves the focus to another window mid-send: nothing
+// more may be typed, anywhere, and the user is told.
+
+#include "TargetWindow.h"
+#include "XDesktop.h"
+
+#include "core/platform/RandomSource.h"
+#include "core/platform/qt/QtFileServices.h"
+#include "store/Cp1252.h"
+#include "store/EntryLine.h"
+#include "store/Holders.h"
+#include "store/PassFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kv::e2e;
+
+namespace
+{
+
+const QString kPasswordTitle = QStringLiteral("^Keyvane$");
+const QString kMainTitle = QStringLiteral("^Keyvane  -  V\\. 1\\.52$");
+const QString kStopTitle = QStringLiteral("^Keyvane$");
+constexpr const char *kAdmin = "unlockme";
+// Centre of "Se&nd" (placed at 1800, 2760 with 735 × 300 twips), in client pixels.
+const QPoint kSendButton((1800 + 735 / 2) / 15, (2760 + 300 / 2) / 15);
+
+class SystemRandom : public kv::RandomSource
+{
+public:
+    double uniform() override { return QRandomGenerator::system()->generateDouble(); }
+};
+
+// Every printable character of the code page that a password can hold (all from 32 to 255
+// but the field separator "¥" and the codes the page leaves unassigned), as UTF-8.
+QString passwordCharacters()
+{
+    std::string bytes;
+    for (int code = 32; code <= 255; ++code) {
+        if (code == 0x7F || code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90
+            || code == 0x9D || code == 0xA5)
+            continue;
+        bytes += char(code);
+    }
+    return QString::fromStdString(kv::cp1252::toUtf8(bytes));
+}
+
+std::string bytes(const QString &text)
+{
+    return kv::cp1252::fromUtf8(text.toStdString()).value();
+}
+
+// Where two texts part, as code points, since a long comparison is cut short.
+QByteArray difference(const QString &actual, const QString &expected)
+{
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    const auto codes = [&](const QString &text) {
+        QStringList out;
+        for (const QChar c : text.mid(at, 10))
+            out << QString::number(c.unicode(), 16);
+        return out.join(u' ');
+    };
+    return QStringLiteral("differ at %1 of %2/%3: got [%4] expected [%5]")
+        .arg(at)
+        .arg(actual.size())
+        .arg(expected.size())
+        .arg(codes(actual), codes(expected))
+        .toUtf8();
+}
+
+} // namespace
+
+class TestSendE2E : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<XDesktop> m_desktop;
+
+private slots:
+    void initTestCase()
+    {
+        if (XDesktop::missingTools().isEmpty())
+            m_desktop = std::make_unique<XDesktop>();
+        KV_REQUIRE_DESKTOP(m_desktop);
+    }
+
+    void cleanup()
+    {
+        m_desktop->setLock(QStringLiteral("Caps_Lock"), false);
+        m_desktop->setLayout(QStringLiteral("us"));
+    }
+
+    void sendsIntoTheFocusedWindow_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("capsLock");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("script"); // empty: the default script
+        QTest::addColumn<QString>("text"); // what the target holds at the end
+        QTest::addColumn<QStringList>("keys"); // keys the target must have seen, in order
+        QTest::addColumn<bool>("focusMoves"); // another window takes the focus after the user ID
+
+        QTest::newRow("default script, both fields")
+            << "us" << false << "me@example.com"
+            << "Pa ss"
+            << ""
+            << "me@example.com\tPa ss" << QStringList { "Tab" } << false;
+        QTest::newRow("only a password") << "us" << false << ""
+                                         << "s3cr3t!"
+                                         << ""
+                                         << "s3cr3t!" << QStringList {} << false;
+        QTest::newRow("keys, Alt, pause, function key, literal braces")
+            << "de" << false << "me"
+            << "pw"
+            << "{@USER@}  {ENTER}  {@ALT:f@}  {PAUSE}  {F5}  {a {b} c}  {TAB}  {@PASSWORD@}"
+            << "me\na {b} c\tpw" << QStringList { "Return", "Alt+F", "F5", "Tab" } << false;
+        const QString all = passwordCharacters();
+        QTest::newRow("us: every character")
+            << "us" << false << "" << all << "" << all << QStringList {} << false;
+        QTest::newRow("de: every character, Caps Lock on")
+            << "de" << true << "" << all << "" << all << QStringList {} << false;
+        QTest::newRow("fr: every character")
+            << "fr" << false << "" << all << "" << all << QStringList {} << false;
+        QTest::newRow("focus moves to another window during a pause")
+            << "us" << false << "me"
+            << "never-typed"
+            << "{@USER@}  {PAUSE}  {PAUSE}  {PAUSE}  {@PASSWORD@}"
+            << "me" << QStringList {} << true;
+    }
+
+    void sendsIntoTheFocusedWindow()
+    {
+        QFETCH(QString, layout);
+        QFETCH(bool, capsLock);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, script);
+        QFETCH(QString, text);
+        QFETCH(QStringList, keys);
+        QFETCH(bool, focusMoves);
+
+        // A fresh program folder with the program and its password file.
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString program = folder.filePath("Kvane");
+        QVERIFY(QFile::copy(QStringLiteral(KV_KVANE_PATH), program));
+        QFile(program).setPermissions(
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        kv::Holders h;
+        h.txtAdmin = kAdmin;
+        h.txtQuestion = "Pet?";
+        kv::Entry entry { "Mail", bytes(user), bytes(password), bytes(script), {}, 'P' };
+        if (script.isEmpty())
+            entry.keystrokes = user.isEmpty() ? "{@PASSWORD@}" : "{@USER@}  {TAB}  {@PASSWORD@}";
+        h.lstDesc.push_back(kv::entryline::build(entry));
+        SystemRandom random;
+        kv::QtFileServices files;
+        const QString passFile = folder.filePath("Pw.kvn");
+        const kv::SaveResult saved = kv::SavePassFile(passFile.toStdString(), h, random, files);
+        QVERIFY2(saved.ok, saved.error.c_str());
+        const QByteArray fileBefore = [&] {
+            QFile f(passFile);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        // The user works in the target and presses the shortcut: Kvane starts with the
+        // target focused.
+        TargetWindow target(*m_desktop);
+        QVERIFY(target.isReady());
+        QVERIFY(target.activate());
+        QProcess *kvane = m_desktop->start(program, {});
+        QVERIFY(kvane);
+        const auto unlock = m_desktop->waitForWindow(kPasswordTitle);
+        QVERIFY(unlock);
+        QVERIFY(m_desktop->activate(*unlock));
+        QVERIFY(m_desktop->typeText(kAdmin));
+        QVERIFY(m_desktop->pressKeys({ "Return" }));
+        const auto main = m_desktop->waitForWindow(kMainTitle);
+        QVERIFY(main);
+
+        // The layout and locks the user types with; the program must leave the keymap alone.
+        QVERIFY(m_desktop->setLayout(layout));
+        QVERIFY(m_desktop->setLock(QStringLiteral("Caps_Lock"), capsLock));
+        const QByteArray keymap = m_desktop->keymap();
+        QVERIFY(!keymap.isEmpty());
+
+        // The one entry is selected at start-up; Send.
+        // The pointer is moved off first: a synchronous move to where it already is (the
+        // window opens at the same place every time) would wait for a motion that never comes.
+        QVERIFY(m_desktop->run("xdotool", { "mousemove", "0", "0" }).ok());
+        QVERIFY(m_desktop->click(*main, kSendButton));
+
+        if (focusMoves) {
+            QCOMPARE(target.waitForText(text), text);
+            TargetWindow other(*m_desktop, QStringLiteral("kv_other"));
+            QVERIFY(other.isReady());
+            const auto stop = m_desktop->waitForWindow(kStopTitle, XDesktop::Match::Name, 15000);
+            QVERIFY2(stop, "no message about the moved focus");
+            QVERIFY(m_desktop->activate(*stop));
+            QVERIFY(m_desktop->pressKeys({ "Return" }));
+            QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(15000));
+            QCOMPARE(other.waitUntilQuiet(), QString());
+        } else {
+            QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(60000));
+        }
+        QCOMPARE(kvane->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(kvane->exitCode(), 0);
+
+        const QString received = target.waitUntilQuiet();
+        QVERIFY2(received == text, difference(received, text).constData());
+        const QStringList seen = target.keys();
+        qsizetype at = 0;
+        for (const QString &key : keys) {
+            at = seen.indexOf(key, at);
+            QVERIFY2(at >= 0, qPrintable(key + " missing from " + seen.join(u' ')));
+            ++at;
+        }
+        QCOMPARE(m_desktop->keymap(), keymap);
+        QCOMPARE(m_desktop->lockIsOn(QStringLiteral("Caps_Lock")), capsLock);
+        // Nothing pending: the file keeps its bytes.
+        QFile after(passFile);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), fileBefore);
+    }
+};
+
+QTEST_MAIN(TestSendE2E)
+#include "tst_send_e2e.moc"
