@@ -1,0 +1,247 @@
+// Starting and ending the real program on a private X desktop: the first run through the
+// agreement and first-time setup, unlocking with a wrong then the right password, Escape in the
+// password window, and a file that needs no password. Each journey copies Kvane into a fresh
+// program folder, where it keeps its Pw.kvn.
+
+#include "XDesktop.h"
+
+#include "core/platform/RandomSource.h"
+#include "core/platform/qt/QtFileServices.h"
+#include "store/EntryLine.h"
+#include "store/FixedValues.h"
+#include "store/Holders.h"
+#include "store/PassFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace kv::e2e;
+
+namespace
+{
+
+const QString kMainTitle = QStringLiteral("^Keyvane  -  V\\. 1\\.52$");
+const QString kPasswordTitle = QStringLiteral("^Keyvane$");
+const QString kAgreementTitle = QStringLiteral("^Keyvane  -  Version 1\\.52$");
+constexpr const char *kPassword = "secret1";
+
+// Centre of a control placed at left, top with width × height twips, in client pixels.
+QPoint centre(int left, int top, int width, int height)
+{
+    return { (left + width / 2) / 15, (top + height / 2) / 15 };
+}
+const QPoint kExit = centre(120, 2760, 735, 300);
+const QPoint kSetup = centre(960, 2760, 735, 300);
+const QPoint kClose = centre(5880, 120, 735, 300);
+const QPoint kAgree = centre(5640, 5160, 1695, 375);
+
+class SystemRandom : public kv::RandomSource
+{
+public:
+    double uniform() override { return QRandomGenerator::system()->generateDouble(); }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestStartupE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void firstRunCreatesThePasswordFileAtExit();
+    void wrongThenRightPasswordReachesTheMainWindow();
+    void escapeEndsWithoutTouchingTheFile();
+    void fileWithoutPasswordOpensDirectly();
+
+private:
+    // Starts the program copied into the journey's folder.
+    QProcess *startKvane();
+    std::optional<WindowId> waitAndFocus(const QString &title);
+    bool finished(QProcess *kvane);
+    // Clicks a control. The pointer is moved away first: "mousemove --sync" waits for a motion
+    // that never comes when the pointer already rests on the spot (the previous journey's
+    // window was centred on the same place).
+    bool click(WindowId window, QPoint position);
+    // Saves a picture of one window into the screenshots folder.
+    void shoot(WindowId window, const QString &name);
+    void writeFile(const std::string &key, const std::string &defaults);
+
+    std::unique_ptr<XDesktop> m_desktop;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_passFile;
+};
+
+void TestStartupE2E::initTestCase()
+{
+    if (XDesktop::missingTools().isEmpty())
+        m_desktop = std::make_unique<XDesktop>();
+    KV_REQUIRE_DESKTOP(m_desktop);
+    QDir().mkpath(QStringLiteral(KV_SCREENSHOT_DIR));
+}
+
+void TestStartupE2E::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    QVERIFY(
+        QFile::copy(QStringLiteral(KV_KVANE_PATH), m_folder->filePath(QStringLiteral("Kvane"))));
+    QFile(m_folder->filePath(QStringLiteral("Kvane")))
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_passFile = m_folder->filePath(QStringLiteral("Pw.kvn"));
+}
+
+QProcess *TestStartupE2E::startKvane()
+{
+    return m_desktop->start(m_folder->filePath(QStringLiteral("Kvane")), {});
+}
+
+std::optional<WindowId> TestStartupE2E::waitAndFocus(const QString &title)
+{
+    const auto window = m_desktop->waitForWindow(title);
+    if (window && !m_desktop->activate(*window))
+        return std::nullopt;
+    return window;
+}
+
+bool TestStartupE2E::finished(QProcess *kvane)
+{
+    return kvane->state() == QProcess::NotRunning || kvane->waitForFinished(10000);
+}
+
+bool TestStartupE2E::click(WindowId window, QPoint position)
+{
+    m_desktop->run(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0") });
+    return m_desktop->click(window, position);
+}
+
+void TestStartupE2E::shoot(WindowId window, const QString &name)
+{
+    QTest::qWait(300); // let the window finish painting
+    const QString png = QStringLiteral(KV_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+    const auto shot = m_desktop->run(
+        QStringLiteral("import"), { QStringLiteral("-window"), QString::number(window), png });
+    QVERIFY2(shot.ok(), shot.err.constData());
+}
+
+void TestStartupE2E::writeFile(const std::string &key, const std::string &defaults)
+{
+    kv::Holders h;
+    h.txtAdmin = key;
+    h.txtQuestion = "Question?";
+    h.txtAnswer = "Answer";
+    h.txtDefaults = defaults;
+    h.lstDesc.push_back(kv::entryline::build({ "Bank", "me", "pw", "{@USER@}", {}, 'P' }));
+    SystemRandom random;
+    kv::QtFileServices files;
+    const kv::SaveResult saved = kv::SavePassFile(m_passFile.toStdString(), h, random, files);
+    QVERIFY2(saved.ok, saved.error.c_str());
+}
+
+void TestStartupE2E::firstRunCreatesThePasswordFileAtExit()
+{
+    QProcess *kvane = startKvane();
+    QVERIFY(kvane);
+    const auto agreement = waitAndFocus(kAgreementTitle);
+    QVERIFY(agreement);
+    QVERIFY(click(*agreement, kAgree));
+
+    const auto answer = [this](const QString &title, const QString &text) {
+        const auto box = waitAndFocus(title);
+        QVERIFY2(box, qPrintable(title));
+        if (!text.isEmpty())
+            QVERIFY(m_desktop->typeText(text));
+        QVERIFY(m_desktop->pressKeys({ QStringLiteral("Return") }));
+    };
+    answer(QStringLiteral("^First Time Setup - Enter Password$"), QString::fromLatin1(kPassword));
+    answer(kPasswordTitle, {}); // the explanation before the question
+    answer(QStringLiteral("^Password Recovery$"), QStringLiteral("Question?"));
+    answer(QStringLiteral("^Answer to Question$"), QStringLiteral("Answer"));
+
+    const auto main = waitAndFocus(kMainTitle);
+    QVERIFY(main);
+    QVERIFY(!QFile::exists(m_passFile));
+    shoot(*main, QStringLiteral("send-mode"));
+    QVERIFY(click(*main, kExit));
+    QVERIFY(finished(kvane));
+
+    const QByteArray bytes = readAll(m_passFile);
+    QCOMPARE(bytes.count("\r\n"), 8);
+    struct stat st {
+    };
+    QCOMPARE(::stat(QFile::encodeName(m_passFile).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+}
+
+void TestStartupE2E::wrongThenRightPasswordReachesTheMainWindow()
+{
+    writeFile(kPassword, "100000");
+    QProcess *kvane = startKvane();
+    QVERIFY(kvane);
+    auto ask = waitAndFocus(kPasswordTitle);
+    QVERIFY(ask);
+    QVERIFY(m_desktop->typeText(QStringLiteral("wrong11")));
+    QVERIFY(m_desktop->pressKeys({ QStringLiteral("Return") }));
+    const auto retry = waitAndFocus(QStringLiteral("^Incorrect Password$"));
+    QVERIFY(retry);
+    QVERIFY(m_desktop->pressKeys({ QStringLiteral("Return") })); // Yes: try again
+
+    ask = waitAndFocus(kPasswordTitle);
+    QVERIFY(ask);
+    QVERIFY(m_desktop->typeText(QString::fromLatin1(kPassword)));
+    shoot(*ask, QStringLiteral("password-window"));
+    QVERIFY(m_desktop->pressKeys({ QStringLiteral("Return") }));
+
+    const auto main = waitAndFocus(kMainTitle);
+    QVERIFY(main);
+    QVERIFY(click(*main, kSetup));
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->geometry(*main)->width(), (7170 - 90) / 15, 5000);
+    shoot(*main, QStringLiteral("setup-mode"));
+    QVERIFY(click(*main, kClose));
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->geometry(*main)->width(), (3105 - 90) / 15, 5000);
+    QVERIFY(click(*main, kExit));
+    QVERIFY(finished(kvane));
+}
+
+void TestStartupE2E::escapeEndsWithoutTouchingTheFile()
+{
+    writeFile(kPassword, "100000");
+    const QByteArray before = readAll(m_passFile);
+    QProcess *kvane = startKvane();
+    QVERIFY(kvane);
+    QVERIFY(waitAndFocus(kPasswordTitle));
+    QVERIFY(m_desktop->pressKeys({ QStringLiteral("Escape") }));
+    QVERIFY(finished(kvane));
+    QCOMPARE(kvane->exitCode(), 0);
+    QCOMPARE(readAll(m_passFile), before);
+}
+
+void TestStartupE2E::fileWithoutPasswordOpensDirectly()
+{
+    writeFile(std::string(kv::fixed::kNoPasswordKey), "101000");
+    QProcess *kvane = startKvane();
+    QVERIFY(kvane);
+    const auto main = waitAndFocus(kMainTitle);
+    QVERIFY(main);
+    QVERIFY2(!m_desktop->waitForWindow(kPasswordTitle, XDesktop::Match::Name, 500),
+        "no password window");
+    QVERIFY(click(*main, kExit));
+    QVERIFY(finished(kvane));
+}
+
+QTEST_MAIN(TestStartupE2E)
+#include "tst_startup_e2e.moc"
