@@ -141,8 +141,10 @@ AddResult addToList(EntryForm &form, EntryList &list, AddActionHost &host)
     if (trimmed.description.empty()) {
         if (continueOrDiscard(host,
                 "You need to enter a Description.\r\n\r\n"
-                "Choose OK to Continue or Cancel to Discard changes."))
+                "Choose OK to Continue or Cancel to Discard changes.")) {
+            form.description.clear();
             return stop(FormBox::Description);
+        }
         return discard(form);
     }
     form.description = trimmed.description;

@@ -240,6 +240,9 @@ private slots:
         case AddOutcome::Stopped:
             // The user's typing stays for correction, and nothing reaches the list.
             QVERIFY(list.lines.empty());
+            // Only a trailing line break of the description is gone.
+            QCOMPARE(form.description,
+                before.description.substr(0, before.description.find_last_not_of("\r\n") + 1));
             QCOMPARE(form.userId, before.userId);
             QCOMPARE(form.password, before.password);
             QCOMPARE(form.state, FormState::Add);
