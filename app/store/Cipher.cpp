@@ -3,6 +3,7 @@
 #include "core/platform/RandomSource.h"
 #include "store/FixedValues.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -40,22 +41,50 @@ int effectiveSalt(int saltCount)
 // The slot arrangement of positions 1..length. The key index advances before each digit, so
 // position a (1-based) uses key digit a mod |KD| (0-based). Odd positions are appended to the
 // slot of their key digit, even ones put at its front; slot d therefore reads: its even
-// positions in reverse order, then its odd positions in order. Calls visit(position) for every
-// position in the order of the concatenated slots 0..9, without building the slots themselves.
+// positions in reverse order, then its odd positions in order. Calls visit(position, key digit,
+// index in the concatenated slots) for every position, in position order.
+//
+// Key digit and parity repeat with the period m = 2|KD|, so each offset within the period
+// keeps its slot, and its index moves by a fixed step from one period to the next. The indices
+// are therefore computed from per-offset tables instead of by walking the slots, which keeps
+// the work linear with no chain of dependent updates from one digit to the next.
 template <typename Visit>
 void forEachInSlotOrder(const Digits &kd, std::size_t length, Visit visit)
 {
-    std::array<std::vector<std::uint32_t>, 10> odd, even;
     const std::size_t kn = kd.size();
-    for (std::size_t a = 1; a <= length; ++a) {
-        const std::uint8_t d = kd[a % kn];
-        (a % 2 ? odd : even)[d].push_back(std::uint32_t(a));
+    const std::size_t m = 2 * kn;
+    // group = 2 * key digit + parity; perPeriod and total count each group's positions in one
+    // full period and in the whole text; rank is an offset's place among its group's offsets.
+    std::array<std::ptrdiff_t, 20> perPeriod{}, total{}, start{};
+    std::vector<std::uint8_t> group(m), digit(m);
+    std::vector<std::ptrdiff_t> index(m), step(m);
+    for (std::size_t o = 0; o < m; ++o) {
+        digit[o] = kd[(o + 1) % kn];
+        group[o] = std::uint8_t(2 * digit[o] + ((o + 1) & 1));
+        index[o] = perPeriod[group[o]]++; // rank for now
+        if (o + 1 <= length)
+            total[group[o]] += std::ptrdiff_t((length - o - 1) / m + 1);
     }
-    for (int d = 0; d < 10; ++d) {
-        for (auto it = even[d].rbegin(); it != even[d].rend(); ++it)
-            visit(*it, kd[*it % kn]);
-        for (std::uint32_t a : odd[d])
-            visit(a, kd[a % kn]);
+    for (std::size_t g = 0, at = 0; g < 20; ++g) {
+        start[g] = std::ptrdiff_t(at);
+        at += std::size_t(total[g]);
+    }
+    for (std::size_t o = 0; o < m; ++o) {
+        const std::uint8_t g = group[o];
+        if (g & 1) { // odd positions: in order
+            index[o] += start[g];
+            step[o] = perPeriod[g];
+        } else { // even positions: in reverse order
+            index[o] = start[g] + total[g] - 1 - index[o];
+            step[o] = -perPeriod[g];
+        }
+    }
+    for (std::size_t base = 0; base < length; base += m) {
+        const std::size_t count = std::min(m, length - base);
+        for (std::size_t o = 0; o < count; ++o) {
+            visit(base + o + 1, digit[o], std::size_t(index[o]));
+            index[o] += step[o];
+        }
     }
 }
 
@@ -98,31 +127,30 @@ std::string EncryptText(std::string_view text, std::string_view key, int saltCou
     appendDigitCodes(t, MakeSalt(salt, random));
     const std::size_t length = t.size();
 
-    // D = slots 0..9 followed by a "5" that completes the last pair when L is odd.
-    Digits d;
-    d.reserve(length + 1);
-    forEachInSlotOrder(kd, length, [&](std::uint32_t a, std::uint8_t keyDigit) {
-        d.push_back(std::uint8_t((t[a - 1] + keyDigit) % 10));
+    // D = slots 0..9 followed by a "5" that completes the last pair when L is odd; the pairs
+    // of D are the cipher characters (code = pair + 134), filled in place.
+    Digits d(length + 1);
+    forEachInSlotOrder(kd, length, [&](std::size_t a, std::uint8_t keyDigit, std::size_t i) {
+        const int digit = t[a - 1] + keyDigit;
+        d[i] = std::uint8_t(digit >= 10 ? digit - 10 : digit);
     });
-    d.push_back(5);
+    d[length] = 5;
 
-    std::string cipher;
-    cipher.reserve((length + 1) / 2);
-    for (std::size_t i = 0; i + 1 <= length; i += 2)
-        cipher += char(134 + d[i] * 10 + d[i + 1]);
+    std::string cipher((length + 1) / 2, '\0');
+    for (std::size_t i = 0; i < cipher.size(); ++i)
+        cipher[i] = char(134 + d[2 * i] * 10 + d[2 * i + 1]);
     return cipher;
 }
 
 std::string DecryptText(std::string_view cipher, std::string_view key, int saltCount)
 {
-    Digits c;
-    c.reserve(2 * cipher.size());
-    for (char ch : cipher) {
-        const int code = static_cast<unsigned char>(ch);
-        if (code < 134 || code > 233)
+    Digits c(2 * cipher.size());
+    for (std::size_t i = 0; i < cipher.size(); ++i) {
+        const int pair = static_cast<unsigned char>(cipher[i]) - 134;
+        if (pair < 0 || pair > 99)
             return {};
-        c.push_back(std::uint8_t((code - 134) / 10));
-        c.push_back(std::uint8_t((code - 134) % 10));
+        c[2 * i] = std::uint8_t(pair / 10);
+        c[2 * i + 1] = std::uint8_t(pair % 10);
     }
     const std::size_t length = c.size() - c.size() % 3;
     if (length == 0)
@@ -130,9 +158,9 @@ std::string DecryptText(std::string_view cipher, std::string_view key, int saltC
 
     const Digits kd = keyDigits(key);
     Digits plain(length);
-    std::size_t i = 0;
-    forEachInSlotOrder(kd, length, [&](std::uint32_t a, std::uint8_t keyDigit) {
-        plain[a - 1] = std::uint8_t((c[i++] + 10 - keyDigit) % 10);
+    forEachInSlotOrder(kd, length, [&](std::size_t a, std::uint8_t keyDigit, std::size_t i) {
+        const int digit = c[i] - keyDigit;
+        plain[a - 1] = std::uint8_t(digit < 0 ? digit + 10 : digit);
     });
 
     std::string text;

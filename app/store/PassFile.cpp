@@ -7,7 +7,6 @@
 #include "store/Holders.h"
 
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace kv {
@@ -21,8 +20,12 @@ bool forEachLine(std::string_view bytes, Visit visit)
     std::size_t start = 0;
     std::size_t number = 0;
     while (start < bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", start);
-        const std::size_t lineEnd = end == std::string_view::npos ? bytes.size() : end;
+        std::size_t end = start;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        const std::size_t lineEnd = end;
+        if (end == bytes.size())
+            end = std::string_view::npos;
         if (!visit(++number, bytes.substr(start, lineEnd - start)))
             return false;
         if (end == std::string_view::npos)
@@ -99,10 +102,23 @@ LoadResult LoadPassFile(Holders &holders)
     std::error_code ec;
     if (!std::filesystem::is_regular_file(holders.txtPath, ec))
         return LoadResult::GoodPassword;
+    // A file that cannot be opened or read is reported like a wrong password; the stream is
+    // read in blocks so a read error ends the loop instead of escaping as an exception.
     std::ifstream in(holders.txtPath, std::ios::binary);
     if (!in)
         return LoadResult::BadPassword;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(holders.txtPath, sizeError);
+    if (!sizeError)
+        bytes.reserve(std::size_t(size));
+    char block[1 << 16];
+    try {
+        while (in.read(block, sizeof block) || in.gcount() > 0)
+            bytes.append(block, std::size_t(in.gcount()));
+    } catch (const std::exception &) {
+        return LoadResult::BadPassword;
+    }
     if (in.bad())
         return LoadResult::BadPassword;
     return LoadPassFileBytes(bytes, holders);
