@@ -23,7 +23,8 @@ TargetWindow::TargetWindow(XDesktop &desktop, const QString &title)
     if (!m_process)
         return;
     m_window = m_desktop.waitForWindow(
-        QLatin1Char('^') + QRegularExpression::escape(m_title) + QLatin1Char('$'));
+        QLatin1Char('^') + QRegularExpression::escape(m_title) + QLatin1Char('$'),
+        XDesktop::Match::Name, 30000);
     if (m_window && !activate())
         m_window.reset();
 }

@@ -148,7 +148,7 @@ bool XDesktop::startServer()
             Output::Discard);
         if (!server)
             continue;
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(30000); // generous: the machine may be busy
         while (!deadline.hasExpired() && server->state() == QProcess::Running && !serverAnswers()) {
             server->waitForFinished(50);
         }
@@ -195,7 +195,7 @@ bool XDesktop::startWindowManager()
         m_error = QStringLiteral("openbox could not start");
         return false;
     }
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(30000); // generous: the machine may be busy
     while (!deadline.hasExpired() && wm->state() == QProcess::Running) {
         if (windowManagerRunning())
             return true;
