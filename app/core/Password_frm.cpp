@@ -5,6 +5,7 @@
 #include "core/HelpTexts.h"
 #include "core/MainLayout.h"
 #include "core/platform/Platform.h"
+#include "editor/EditorHandlers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,6 +45,7 @@ Password_frm::Password_frm(QWidget *parent)
     layout::buildControls(*this);
     setFormSizeTwips(layout::kSendWidth, layout::kSendHeight);
     connectHandlers();
+    EditorHandlers::attach(*this);
 }
 
 Password_frm::~Password_frm()

@@ -239,12 +239,12 @@ bool ListHandlers::listPress(QMouseEvent *event)
 
 void ListHandlers::focusHint()
 {
-    if (m_hinting || !m_form.holders().lstDesc.empty() || m_form.formWidthTwips() >= kHintWidth)
+    m_hintQueued = false;
+    const bool stillThere = m_form.focusWidget() == m_form.lstDesc && m_form.isVisible();
+    if (!stillThere || !m_form.holders().lstDesc.empty() || m_form.formWidthTwips() >= kHintWidth)
         return;
-    m_hinting = true;
     platform().msgBox(QStringLiteral("Click on setup to enter your passwords"), MsgButtons::OK,
         MsgIcon::Information, QStringLiteral("Keyvane"));
-    m_hinting = false;
     m_form.cmdSetup->setFocus();
 }
 
@@ -253,9 +253,13 @@ bool ListHandlers::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_form.lstDesc) {
         if (event->type() == QEvent::KeyPress)
             return listKey(static_cast<QKeyEvent *>(event));
-        if (event->type() == QEvent::FocusIn
-            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
-            focusHint();
+        // The hint waits until the action that moved the focus (a change of layout, a message of
+        // its own) is over, and shows only if the list still has the focus then.
+        if (event->type() == QEvent::FocusIn && !m_hintQueued
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+            m_hintQueued = true;
+            QMetaObject::invokeMethod(this, &ListHandlers::focusHint, Qt::QueuedConnection);
+        }
         return false;
     }
     if (event->type() == QEvent::MouseButtonPress)

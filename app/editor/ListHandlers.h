@@ -45,7 +45,7 @@ private:
 
     Password_frm &m_form;
     editor::TypeAhead m_typeAhead;
-    bool m_hinting = false;
+    bool m_hintQueued = false;
 };
 
 } // namespace kv

@@ -43,7 +43,9 @@ Random_frm::Random_frm(Password_frm &owner)
     setPalette(grey);
     setAutoFillBackground(true);
     setFont(owner.font());
-    setFixedSize(twips(kWidth - layout::kFrameWidth), twips(kHeight - layout::kFrameHeight));
+    // The designed size is the client area: the controls reach down to 1980 twips, more than a
+    // window of 2250 twips outside would leave inside its caption and borders.
+    setFixedSize(twips(kWidth), twips(kHeight));
 
     Frame1 = named(new QGroupBox(this), QStringLiteral("Frame1"));
     layout::place(Frame1, 120, 120, 2655, 1335);

@@ -356,8 +356,10 @@ void TestListForms::focusHintOnlyForEmptySendModeList()
     if (sendMode)
         s.w.cmdExit2->click();
     const std::size_t before = s.shown().size();
+    s.w.lstDesc->setFocus();
     QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
     QApplication::sendEvent(s.w.lstDesc, &focus);
+    QCoreApplication::processEvents();
     const QStringList shown = s.shown().mid(int(before));
     QCOMPARE(shown,
         hint ? QStringList { box("Keyvane", MsgIcon::Information, MsgButtons::OK,
