@@ -6,6 +6,7 @@
 #include "core/MainLayout.h"
 #include "core/platform/Platform.h"
 #include "editor/EditorHandlers.h"
+#include "send/SendSequence.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,6 +47,7 @@ Password_frm::Password_frm(QWidget *parent)
     setFormSizeTwips(layout::kSendWidth, layout::kSendHeight);
     connectHandlers();
     EditorHandlers::attach(*this);
+    SendSequence::attach(*this);
 }
 
 Password_frm::~Password_frm()
