@@ -6,6 +6,7 @@
 #include "editor/EditorView.h"
 #include "editor/FormBinding.h"
 #include "editor/ScriptEditor.h"
+#include "send/Program_frm.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -69,6 +70,8 @@ void ScriptEditorHandlers::openProgramChooser()
 {
     if (programChooser())
         programChooser()(m_form);
+    else
+        Program_frm::showModal(m_form.holders(), &m_form);
 }
 
 void ScriptEditorHandlers::advanced()

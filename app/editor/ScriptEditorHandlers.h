@@ -23,9 +23,8 @@ public:
     // Inserts a command of the list at the caret of the script box.
     void insertCommand(const QString &command);
 
-    // Opens the program chooser modal for the entry in the form; set by the window that owns
-    // the chooser. Without one, the "Edit  @PROGRAM@" button and the "@PROGRAM@" command open
-    // nothing.
+    // Replaces the program chooser (Program_frm, modal, over the window's target holders) that
+    // the "Edit  @PROGRAM@" button and the "@PROGRAM@" command open; an empty one restores it.
     static void setProgramChooser(std::function<void(Password_frm &)> chooser);
 
 protected:
