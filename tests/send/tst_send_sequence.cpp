@@ -428,7 +428,8 @@ private slots:
         QCOMPARE(edit.count(), situation == "setup" ? 1 : 0);
         QVERIFY(!form.helpMode());
         QVERIFY(form.holders().lstCommands.empty());
-        QVERIFY(form.txtPass->text().isEmpty());
+        // Only the Edit command fills the entry form, and nothing was queued to send.
+        QCOMPARE(form.txtPass->text(), QString(situation == "setup" ? "pw" : ""));
         QVERIFY(form.isVisible());
         QVERIFY(!form.programEnded());
         for (const auto &e : m_desktop->timeline())
