@@ -1,5 +1,7 @@
 #include "core/Password_frm.h"
 #include "core/platform/qt/QtPlatform.h"
+#include "editor/EditorHandlers.h"
+#include "send/SendSequence.h"
 
 #include <QApplication>
 
@@ -19,6 +21,9 @@ int main(int argc, char *argv[])
     desktop.platform().keys().rememberFocus();
 
     auto *window = new kv::Password_frm;
+    // The editing of setup mode and the Send command live in their own rooms.
+    kv::EditorHandlers::attach(*window);
+    kv::SendSequence::attach(*window);
     if (!window->load())
         return 0;
     return app.exec();

@@ -62,6 +62,7 @@ class TestStartupE2E : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void firstRunCreatesThePasswordFileAtExit();
     void wrongThenRightPasswordReachesTheMainWindow();
     void escapeEndsWithoutTouchingTheFile();
@@ -82,6 +83,7 @@ private:
 
     std::unique_ptr<XDesktop> m_desktop;
     std::unique_ptr<QTemporaryDir> m_folder;
+    QProcess *m_kvane = nullptr;
     QString m_passFile;
 };
 
@@ -104,9 +106,20 @@ void TestStartupE2E::init()
     m_passFile = m_folder->filePath(QStringLiteral("Pw.kvn"));
 }
 
+void TestStartupE2E::cleanup()
+{
+    // A journey that failed half-way must not leave its windows in the next one's way.
+    if (m_kvane && m_kvane->state() != QProcess::NotRunning) {
+        m_kvane->kill();
+        m_kvane->waitForFinished(5000);
+    }
+    m_kvane = nullptr;
+}
+
 QProcess *TestStartupE2E::startKvane()
 {
-    return m_desktop->start(m_folder->filePath(QStringLiteral("Kvane")), {});
+    m_kvane = m_desktop->start(m_folder->filePath(QStringLiteral("Kvane")), {});
+    return m_kvane;
 }
 
 std::optional<WindowId> TestStartupE2E::waitAndFocus(const QString &title)
@@ -172,8 +185,11 @@ void TestStartupE2E::firstRunCreatesThePasswordFileAtExit()
     answer(QStringLiteral("^Password Recovery$"), QStringLiteral("Question?"));
     answer(QStringLiteral("^Answer to Question$"), QStringLiteral("Answer"));
 
-    const auto main = waitAndFocus(kMainTitle);
+    const auto main = m_desktop->waitForWindow(kMainTitle);
     QVERIFY(main);
+    // The empty list, on taking the focus, points the user to Setup.
+    if (m_desktop->waitForWindow(kPasswordTitle, XDesktop::Match::Name, 2000))
+        answer(kPasswordTitle, {});
     QVERIFY(!QFile::exists(m_passFile));
     shoot(*main, QStringLiteral("send-mode"));
     QVERIFY(click(*main, kExit));
