@@ -69,6 +69,8 @@ EntryFormHandlers::EntryFormHandlers(Password_frm &form)
     for (QObject *watched : std::initializer_list<QObject *> { form.txtDescription,
              form.txtDescription->viewport(), form.txtUserID, form.txtPass, form.lblRandom })
         watched->installEventFilter(this);
+    // Under the password box; the setup layout's width brings it into view.
+    form.lblRandom->show();
 }
 
 void EntryFormHandlers::addToList()

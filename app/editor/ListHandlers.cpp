@@ -253,10 +253,14 @@ bool ListHandlers::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_form.lstDesc) {
         if (event->type() == QEvent::KeyPress)
             return listKey(static_cast<QKeyEvent *>(event));
-        // The hint waits until the action that moved the focus (a change of layout, a message of
-        // its own) is over, and shows only if the list still has the focus then.
-        if (event->type() == QEvent::FocusIn && !m_hintQueued
-            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+        // The hint answers the focus the user or the layout gives the list, not the window's
+        // coming to the front (a window that opens or is switched back to). It waits until the
+        // action that moved the focus is over, and shows only if the list still has the focus.
+        const auto reason = event->type() == QEvent::FocusIn
+            ? static_cast<QFocusEvent *>(event)->reason()
+            : Qt::OtherFocusReason;
+        if (event->type() == QEvent::FocusIn && !m_hintQueued && reason != Qt::PopupFocusReason
+            && reason != Qt::ActiveWindowFocusReason) {
             m_hintQueued = true;
             QMetaObject::invokeMethod(this, &ListHandlers::focusHint, Qt::QueuedConnection);
         }
