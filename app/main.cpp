@@ -1,7 +1,5 @@
 #include "core/Password_frm.h"
 #include "core/platform/qt/QtPlatform.h"
-#include "editor/EditorHandlers.h"
-#include "send/SendSequence.h"
 
 #include <QApplication>
 
@@ -20,10 +18,8 @@ int main(int argc, char *argv[])
     // before any window of ours can take the focus.
     desktop.platform().keys().rememberFocus();
 
+    // The window attaches its editing and Send handlers itself.
     auto *window = new kv::Password_frm;
-    // The editing of setup mode and the Send command live in their own rooms.
-    kv::EditorHandlers::attach(*window);
-    kv::SendSequence::attach(*window);
     if (!window->load())
         return 0;
     return app.exec();
