@@ -1,8 +1,9 @@
 // Setup mode with the real program: after a first run the user enters setup mode, types two
 // entries into the entry form (one with the default script, one whose script is built from the
-// command list in the script view), closes setup mode and exits; the next start unlocks the
-// file and finds both entries exactly as typed.
+// command list in the script view), closes setup mode and exits; the file holds both entries
+// exactly as typed, and the next start sends the second into the window that had the focus.
 
+#include "TargetWindow.h"
 #include "XDesktop.h"
 
 #include "send/ScriptLanguage.h"
@@ -38,6 +39,8 @@ const QPoint kUserId = centre(3000, 3000, 1335, 285);
 const QPoint kPass = centre(4440, 3000, 1335, 285);
 const QPoint kAdd = centre(5880, 3000, 1095, 300);
 const QPoint kAdvanced = centre(120, 4440, 2055, 300);
+// The first entry of the list.
+const QPoint kFirstRow = QPoint(120 / 15 + 40, 120 / 15 + 8);
 // The first item of the command list ("ENTER").
 const QPoint kFirstCommand = QPoint(5280 / 15 + 30, 4080 / 15 + 8);
 
@@ -190,6 +193,22 @@ void TestSetupE2E::typedEntriesReachTheFile()
             { "Mail", "box", "pw2", "{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}", {}, 'P' }),
     };
     QCOMPARE(h.lstDesc, expected);
+
+    // Next start, from the target window: unlock, pick "Mail" by its first letter, Enter, and
+    // confirm the prompt to send.
+    TargetWindow target(*m_desktop);
+    QVERIFY(target.isReady());
+    kvane = m_desktop->start(program, {});
+    QVERIFY(kvane);
+    answer(QStringLiteral("^Keyvane$"), QString::fromLatin1(kPassword));
+    const auto again = waitAndFocus(kMainTitle);
+    QVERIFY(again);
+    QVERIFY(click(*again, kFirstRow));
+    type(QStringLiteral("m"));
+    key(QStringLiteral("Return"));
+    answer(QStringLiteral("^Send\\?$"), {});
+    QCOMPARE(target.waitForText(QStringLiteral("box\tpw2\n")), QStringLiteral("box\tpw2\n"));
+    QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(10000));
 }
 
 QTEST_MAIN(TestSetupE2E)
