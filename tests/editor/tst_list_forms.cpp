@@ -5,6 +5,7 @@
 
 #include "core/EntryListModel.h"
 #include "editor/FormBinding.h"
+#include "send/SendSequence.h"
 
 #include <QAction>
 #include <QMenu>
@@ -79,6 +80,8 @@ private slots:
     void typeAheadPrefixAndCycle();
     void focusHintOnlyForEmptySendModeList_data();
     void focusHintOnlyForEmptySendModeList();
+    void enterAsksBeforeSending_data();
+    void enterAsksBeforeSending();
     void listHelpByMode_data();
     void listHelpByMode();
 };
@@ -367,6 +370,40 @@ void TestListForms::focusHintOnlyForEmptySendModeList()
              : QStringList());
     if (hint)
         QCOMPARE(s.w.focusWidget(), s.w.cmdSetup);
+}
+
+void TestListForms::enterAsksBeforeSending_data()
+{
+    QTest::addColumn<bool>("sendMode");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("edits");
+    QTest::newRow("setup mode, Yes: the entry is loaded for change")
+        << false << int(MsgResult::Yes) << true;
+    QTest::newRow("setup mode, No") << false << int(MsgResult::No) << false;
+    QTest::newRow("send mode, No: nothing is typed") << true << int(MsgResult::No) << false;
+}
+
+void TestListForms::enterAsksBeforeSending()
+{
+    QFETCH(bool, sendMode);
+    QFETCH(int, answer);
+    QFETCH(bool, edits);
+    SetupWindow s(entriesNamed({ "A", "B" }));
+    SendSequence::attach(s.w);
+    if (sendMode)
+        s.w.cmdExit2->click();
+    s.w.selectEntry(1);
+    const std::size_t before = s.shown().size();
+    s.f.desk.answer(MsgResult(answer));
+    s.press(s.w.lstDesc, Qt::Key_Return);
+    QCOMPARE(s.shown().mid(int(before)),
+        QStringList { box("Send?", MsgIcon::Question, MsgButtons::YesNo,
+            "Send this entry now?\n\n( This prompt to send can be turned off under settings. )") });
+    QCOMPARE(
+        s.w.cmdAddToList->text(), edits ? QStringLiteral("O&K") : QStringLiteral("&Add To List"));
+    QCOMPARE(s.w.txtDescription->toPlainText(), edits ? QStringLiteral("B") : QString());
+    QCOMPARE(s.keysSent(), QStringList());
+    QVERIFY(!s.w.programEnded());
 }
 
 void TestListForms::listHelpByMode_data()
