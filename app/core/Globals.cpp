@@ -15,14 +15,19 @@ void WaitMs(int n)
 
 bool IsFormLoaded(const QString &name)
 {
+    return FindForm(name) != nullptr;
+}
+
+QWidget *FindForm(const QString &name)
+{
     const auto windows = QApplication::topLevelWidgets();
-    for (const QWidget *window : windows)
+    for (QWidget *window : windows)
         if (window->objectName().compare(name, Qt::CaseInsensitive) == 0) {
             const auto *form = qobject_cast<const Form *>(window);
             if (!form || !form->isClosed())
-                return true;
+                return window;
         }
-    return false;
+    return nullptr;
 }
 
 bool PathExists(const std::filesystem::path &path)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <filesystem>
 
 namespace kv {
@@ -11,6 +13,9 @@ void WaitMs(int n);
 // True when an open (created and not yet closed) top-level window has this object name,
 // compared case-insensitively.
 bool IsFormLoaded(const QString &name);
+// The open window of that name (case-insensitive), or nullptr. A window that was closed but not
+// yet deleted does not count.
+QWidget *FindForm(const QString &name);
 // True when a file or folder exists at the path.
 bool PathExists(const std::filesystem::path &path);
 

@@ -37,16 +37,6 @@ void setForeground(QWidget *control, const QColor &colour)
     control->setPalette(palette);
 }
 
-QWidget *openWindow(const char *name)
-{
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        if (window->objectName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0
-            && IsFormLoaded(window->objectName()))
-            return window;
-    return nullptr;
-}
-
 const QStringList kCommandWords = { QStringLiteral("ENTER"), QStringLiteral("PAUSE"),
     QStringLiteral("TAB"), QStringLiteral("Text"), QStringLiteral("@USER@"),
     QStringLiteral("@PASSWORD@"), QStringLiteral("@PROGRAM@"), QStringLiteral("@MSG_BOX@"),
@@ -191,7 +181,7 @@ void Password_frm::onCloseSetupClicked()
 {
     if (helpTest(cmdExit2))
         return;
-    if (QWidget *settings = openWindow("Defaults_frm")) {
+    if (QWidget *settings = FindForm(QStringLiteral("Defaults_frm"))) {
         platform().msgBox(QStringLiteral("Please close the Settings and Defaults form first."),
             MsgButtons::OK, MsgIcon::Exclamation,
             QStringLiteral("Settings and Defaults still open.."));
@@ -202,7 +192,7 @@ void Password_frm::onCloseSetupClicked()
     lblSaving->show();
     lblSaving->raise();
     platform().events().pumpEvents();
-    if (QWidget *random = openWindow("Random_frm"))
+    if (QWidget *random = FindForm(QStringLiteral("Random_frm")))
         random->close();
 
     if (!txtDescription->toPlainText().isEmpty() || !txtUserID->text().isEmpty()
@@ -266,7 +256,7 @@ void Password_frm::onShowTipsChanged(int state)
     if (state == Qt::Checked) {
         openTipsWindow();
     } else {
-        if (QWidget *tips = openWindow("Tips_frm"))
+        if (QWidget *tips = FindForm(QStringLiteral("Tips_frm")))
             tips->close();
         txtDescription->setFocus();
     }

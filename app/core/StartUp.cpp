@@ -105,14 +105,11 @@ void Password_frm::openAgreementWindow()
 
 void Password_frm::openTipsWindow()
 {
-    const auto windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        if (window->objectName() == QStringLiteral("Tips_frm")
-            && IsFormLoaded(window->objectName())) {
-            window->show();
-            window->raise();
-            return;
-        }
+    if (QWidget *window = FindForm(QStringLiteral("Tips_frm"))) {
+        window->show();
+        window->raise();
+        return;
+    }
     (new Tips_frm)->show();
 }
 

@@ -278,7 +278,9 @@ void TestModes::showTipsOpensAndCloses()
     QTest::mouseClick(w.lblShowTips, Qt::LeftButton);
     QVERIFY(w.chkShowTips->isChecked());
     QVERIFY(tipsOpen());
-    QTest::mouseClick(w.lblShowTips, Qt::LeftButton);
+    // A second, separate click (two quick ones make a double-click, which the label ignores).
+    QTest::mouseClick(w.lblShowTips, Qt::LeftButton, {}, {},
+                      QApplication::doubleClickInterval() + 50);
     QVERIFY(!w.chkShowTips->isChecked());
     QVERIFY(!tipsOpen());
 
