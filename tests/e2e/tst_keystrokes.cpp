@@ -37,25 +37,6 @@ QString braced(const QString &text)
     return out;
 }
 
-// Where two texts part, with a little context, as code points: a long QCOMPARE is cut short.
-QByteArray difference(const QString &actual, const QString &expected)
-{
-    qsizetype at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
-        ++at;
-    const auto codes = [&](const QString &text) {
-        QStringList out;
-        for (const QChar c : text.mid(at, 12))
-            out << QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        return out.join(u' ');
-    };
-    return QStringLiteral("differ at %1 of %2/%3: got [%4] expected [%5]")
-        .arg(at)
-        .arg(actual.size())
-        .arg(expected.size())
-        .arg(codes(actual), codes(expected))
-        .toUtf8();
-}
 
 } // namespace
 
@@ -144,7 +125,7 @@ private slots:
         for (const QString &call : calls)
             QCOMPARE(m_driver->command(QStringLiteral("send ") + call), QStringLiteral("ok"));
         const QString received = m_target->waitForText(text);
-        QVERIFY2(received == text, difference(received, text).constData());
+        QVERIFY2(received == text, describeDifference(received, text).constData());
         if (!lastKey.isEmpty()) {
             const QStringList keys = m_target->keys();
             QVERIFY2(!keys.isEmpty() && keys.last() == lastKey, qPrintable(keys.join(u' ')));

@@ -58,25 +58,6 @@ std::string bytes(const QString &text)
     return kv::cp1252::fromUtf8(text.toStdString()).value();
 }
 
-// Where two texts part, as code points, since a long comparison is cut short.
-QByteArray difference(const QString &actual, const QString &expected)
-{
-    qsizetype at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
-        ++at;
-    const auto codes = [&](const QString &text) {
-        QStringList out;
-        for (const QChar c : text.mid(at, 10))
-            out << QString::number(c.unicode(), 16);
-        return out.join(u' ');
-    };
-    return QStringLiteral("differ at %1 of %2/%3: got [%4] expected [%5]")
-        .arg(at)
-        .arg(actual.size())
-        .arg(expected.size())
-        .arg(codes(actual), codes(expected))
-        .toUtf8();
-}
 
 } // namespace
 
@@ -218,7 +199,7 @@ private slots:
         QCOMPARE(kvane->exitCode(), 0);
 
         const QString received = target.waitUntilQuiet();
-        QVERIFY2(received == text, difference(received, text).constData());
+        QVERIFY2(received == text, describeDifference(received, text).constData());
         const QStringList seen = target.keys();
         qsizetype at = 0;
         for (const QString &key : keys) {

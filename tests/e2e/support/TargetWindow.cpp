@@ -112,4 +112,23 @@ bool TargetWindow::clear() const
     return request(SIGUSR2).has_value();
 }
 
+QByteArray describeDifference(const QString &actual, const QString &expected)
+{
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    const auto codes = [&](const QString &text) {
+        QStringList out;
+        for (const QChar c : text.mid(at, 12))
+            out << QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        return out.join(u' ');
+    };
+    return QStringLiteral("differ at %1 of %2/%3: got [%4] expected [%5]")
+        .arg(at)
+        .arg(actual.size())
+        .arg(expected.size())
+        .arg(codes(actual), codes(expected))
+        .toUtf8();
+}
+
 } // namespace kv::e2e

@@ -2,6 +2,7 @@
 
 #include "XDesktop.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -51,5 +52,9 @@ private:
     QProcess *m_process = nullptr;
     std::optional<WindowId> m_window;
 };
+
+// Where two received texts part, with a little context, as code points: a failure message for
+// comparisons too long for QCOMPARE to show whole.
+QByteArray describeDifference(const QString &actual, const QString &expected);
 
 } // namespace kv::e2e
