@@ -13,6 +13,11 @@ void WaitMs(int n)
     platform().events().waitMs(n);
 }
 
+void WaitWhileFormLoaded(const QString &name, int pollMs)
+{
+    platform().events().waitWhile([&name] { return IsFormLoaded(name); }, pollMs);
+}
+
 bool IsFormLoaded(const QString &name)
 {
     return FindForm(name) != nullptr;

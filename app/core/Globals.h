@@ -16,6 +16,9 @@ bool IsFormLoaded(const QString &name);
 // The open window of that name (case-insensitive), or nullptr. A window that was closed but not
 // yet deleted does not count.
 QWidget *FindForm(const QString &name);
+// Keeps window events flowing while a window of that name is open, checking every pollMs (and,
+// in the real program, as soon as a window closes).
+void WaitWhileFormLoaded(const QString &name, int pollMs);
 // True when a file or folder exists at the path.
 bool PathExists(const std::filesystem::path &path);
 

@@ -90,10 +90,7 @@ bool Password_frm::runAgreement()
     const auto connection
         = connect(window, &Disclaimer_frm::disagreed, this, [&refused] { refused = true; });
     events.pumpEvents();
-    while (IsFormLoaded(QStringLiteral("Disclaimer_frm"))) {
-        WaitMs(300);
-        events.pumpEvents();
-    }
+    WaitWhileFormLoaded(QStringLiteral("Disclaimer_frm"), 300);
     disconnect(connection);
     return self && !refused && !m_ended;
 }

@@ -35,10 +35,7 @@ bool askForPassword(Password_frm &main)
         window->show();
     EventPump &events = platform().events();
     events.pumpEvents();
-    while (IsFormLoaded(QStringLiteral("AdminPass_frm"))) {
-        WaitMs(kPollMs);
-        events.pumpEvents();
-    }
+    WaitWhileFormLoaded(QStringLiteral("AdminPass_frm"), kPollMs);
     events.pumpEvents();
     QObject::disconnect(connection);
     return !endRequested;

@@ -1,9 +1,10 @@
 // kv_demofile: writes a small password file for the demonstration run (scripts/demo).
 //
-//   kv_demofile <file> <password>
+//   kv_demofile <file> <password> [filler]
 //
 // The file is written exactly as Keyvane writes its own, with the given password as the key
-// and two entries, "Demo mail" first. On success it prints one line per entry (description and
+// and two entries, "Demo mail" first, followed by <filler> full-size entries (500-character
+// description, 40-character user ID and password, a full keystroke budget) for timing runs. On success it prints one line per entry (description and
 // user ID, never the stored password) and exits 0; otherwise it prints why and exits 1.
 
 #include "core/platform/RandomSource.h"
@@ -16,6 +17,7 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -43,8 +45,13 @@ constexpr DemoEntry kEntries[] = {
 
 int main(int argc, char **argv)
 {
-    if (argc != 3 || argv[2][0] == '\0') {
-        std::fprintf(stderr, "usage: kv_demofile <file> <password>\n");
+    if (argc < 3 || argc > 4 || argv[2][0] == '\0') {
+        std::fprintf(stderr, "usage: kv_demofile <file> <password> [filler]\n");
+        return 1;
+    }
+    const long filler = argc == 4 ? std::strtol(argv[3], nullptr, 10) : 0;
+    if (filler < 0 || filler > 100000) {
+        std::fprintf(stderr, "kv_demofile: filler must be 0 to 100000 entries\n");
         return 1;
     }
     const std::optional<std::string> key = kv::cp1252::fromUtf8(argv[2]);
@@ -62,6 +69,15 @@ int main(int argc, char **argv)
         entry.userId = demo.user;
         entry.password = kv::cp1252::fromUtf8(demo.password).value();
         entry.keystrokes = "{@USER@}  {TAB}  {@PASSWORD@}";
+        holders.lstDesc.push_back(kv::entryline::build(entry));
+    }
+    for (long i = 0; i < filler; ++i) {
+        kv::Entry entry;
+        entry.description = "Filler " + std::to_string(i) + " " + std::string(480, 'd');
+        entry.description.resize(500, 'd');
+        entry.userId = std::string(40, 'u');
+        entry.password = std::string(40, 'p');
+        entry.keystrokes = "{@USER@}  {TAB}  {@PASSWORD@}  " + std::string(700, 'k');
         holders.lstDesc.push_back(kv::entryline::build(entry));
     }
 
