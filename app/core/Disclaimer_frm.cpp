@@ -19,17 +19,8 @@ Disclaimer_frm::Disclaimer_frm(Holders &holders, QWidget *parent)
     : Form(QStringLiteral("Disclaimer_frm"), parent)
     , m_holders(holders)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(QStringLiteral("Keyvane  -  Version 1.52"));
     // The designed size holds the controls with their margins: it is the client area here.
-    setFixedSize(twips(7440), twips(5655));
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(grey);
-    setAutoFillBackground(true);
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPointSizeF(8.25);
-    setFont(arial);
+    setFixedDialogLook(QStringLiteral("Keyvane  -  Version 1.52"), 7440, 5655);
 
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));

@@ -1,6 +1,9 @@
 #include "core/Form.h"
 
 #include <QCloseEvent>
+#include <QColor>
+#include <QFont>
+#include <QPalette>
 
 namespace kv {
 
@@ -8,6 +11,20 @@ Form::Form(const QString &name, QWidget *parent) : QWidget(parent)
 {
     setObjectName(name);
     setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void Form::setFixedDialogLook(const QString &title, int widthTw, int heightTw)
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(title);
+    setFixedSize(twips(widthTw), twips(heightTw));
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(grey);
+    setAutoFillBackground(true);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(8.25);
+    setFont(arial);
 }
 
 void Form::closeEvent(QCloseEvent *event)

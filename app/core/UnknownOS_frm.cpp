@@ -33,17 +33,8 @@ QLabel *label(QWidget *parent, const char *name, const QString &caption)
 UnknownOS_frm::UnknownOS_frm(QWidget *parent)
     : Form(QStringLiteral("UnknownOS_frm"), parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(QStringLiteral("Unknown OS Error 32"));
     // The designed size holds the controls with their margins: it is the client area here.
-    setFixedSize(twips(5205), twips(2250));
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(grey);
-    setAutoFillBackground(true);
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPointSizeF(8.25);
-    setFont(arial);
+    setFixedDialogLook(QStringLiteral("Unknown OS Error 32"), 5205, 2250);
 
     Picture1 = label(this, "Picture1", {});
     Picture1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(twips(495)));
