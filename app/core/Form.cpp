@@ -18,6 +18,11 @@ void Form::setFixedDialogLook(const QString &title, int widthTw, int heightTw)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(title);
     setFixedSize(twips(widthTw), twips(heightTw));
+    setFormLook();
+}
+
+void Form::setFormLook()
+{
     QPalette grey = palette();
     grey.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(grey);

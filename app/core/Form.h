@@ -14,6 +14,8 @@ public:
     bool isClosed() const { return m_closed; }
 
 protected:
+    // The program's window look: light grey background, Arial 8.25.
+    void setFormLook();
     // The look of the program's small fixed dialogs: title bar only, a fixed client area of the
     // designed size (twips), light grey background, Arial 8.25.
     void setFixedDialogLook(const QString &title, int widthTw, int heightTw);

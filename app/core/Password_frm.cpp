@@ -34,13 +34,7 @@ Password_frm::Password_frm(QWidget *parent)
     // A fixed dialog frame without control box, minimize or maximize buttons.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("Keyvane  -  V. 1.52"));
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(grey);
-    setAutoFillBackground(true);
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(8.25);
-    setFont(font);
+    setFormLook();
 
     m_model = new EntryListModel(m_holders.lstDesc, this);
     layout::buildControls(*this);

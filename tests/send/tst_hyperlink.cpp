@@ -66,15 +66,9 @@ private slots:
     {
         // The scripted desktop with the launcher swapped for one that can fail.
         Platform &p = m_desktop.platform();
-        m_platform = std::make_unique<Platform>(Platform::Services { .events = &p.events(),
-                                                    .dialogs = &p.dialogs(),
-                                                    .random = &p.random(),
-                                                    .files = &p.files(),
-                                                    .folder = &p.folder(),
-                                                    .keys = &p.keys(),
-                                                    .launcher = &m_launcher,
-                                                    .fileDialogs = &p.fileDialogs() },
-            p.programTitle());
+        Platform::Services services = p.services();
+        services.launcher = &m_launcher;
+        m_platform = std::make_unique<Platform>(services, p.programTitle());
         setPlatform(m_platform.get());
     }
     void init()

@@ -194,15 +194,10 @@ private slots:
         m_launcher = std::make_unique<AnsweringLauncher>(*m_desktop);
         m_visibility = std::make_unique<VisibilityLog>(*m_desktop);
         Platform &p = m_desktop->platform();
-        m_platform = std::make_unique<Platform>(Platform::Services { .events = &p.events(),
-                                                    .dialogs = &p.dialogs(),
-                                                    .random = &p.random(),
-                                                    .files = &p.files(),
-                                                    .folder = &p.folder(),
-                                                    .keys = m_keys.get(),
-                                                    .launcher = m_launcher.get(),
-                                                    .fileDialogs = &p.fileDialogs() },
-            p.programTitle());
+        Platform::Services services = p.services();
+        services.keys = m_keys.get();
+        services.launcher = m_launcher.get();
+        m_platform = std::make_unique<Platform>(services, p.programTitle());
         setPlatform(m_platform.get());
         resetUrlFailed();
         QFile::remove(m_folder.filePath("Pw.kvn"));

@@ -70,15 +70,9 @@ private slots:
     {
         // The scripted desktop with the file dialog service swapped for a recorder.
         Platform &p = m_desktop.platform();
-        m_platform = std::make_unique<Platform>(Platform::Services { .events = &p.events(),
-                                                    .dialogs = &p.dialogs(),
-                                                    .random = &p.random(),
-                                                    .files = &p.files(),
-                                                    .folder = &p.folder(),
-                                                    .keys = &p.keys(),
-                                                    .launcher = &p.launcher(),
-                                                    .fileDialogs = &m_files },
-            p.programTitle());
+        Platform::Services services = p.services();
+        services.fileDialogs = &m_files;
+        m_platform = std::make_unique<Platform>(services, p.programTitle());
         setPlatform(m_platform.get());
         QVERIFY(m_home.isValid());
         qputenv("HOME", m_home.path().toLocal8Bit());

@@ -31,6 +31,8 @@ public:
 
     explicit Platform(const Services &services, QString programTitle);
 
+    // All the services, e.g. to build a platform that swaps one of them.
+    const Services &services() const { return m_services; }
     EventPump &events() const { return *m_services.events; }
     Dialogs &dialogs() const { return *m_services.dialogs; }
     RandomSource &random() const { return *m_services.random; }
