@@ -1,10 +1,14 @@
 #include "core/Password_frm.h"
+#include "core/platform/posix/ProcessHardening.h"
 #include "core/platform/qt/QtPlatform.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // Before anything else, so no secret can ever reach a core file. A refusal (which no
+    // supported system gives) leaves the run as safe as the system's own settings make it.
+    kv::posix::hardenProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Keyvane"));
     // The program ends only through its own ways out (exit, end of a send, the start-up's

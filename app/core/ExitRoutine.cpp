@@ -5,8 +5,8 @@
 #include "core/Globals.h"
 #include "core/HelpTexts.h"
 #include "core/InstallerTemp.h"
+#include "core/SaveChanges.h"
 #include "core/platform/Platform.h"
-#include "store/PassFile.h"
 
 #include <QPushButton>
 
@@ -20,35 +20,22 @@ void Password_frm::onExitClicked()
     exitProgram();
 }
 
-bool Password_frm::saveIfPending()
-{
-    if (!m_holders.chkSaveChanges)
-        return true;
-    const SaveResult result
-        = SavePassFile(m_holders.txtPath, m_holders, platform().random(), platform().files());
-    if (result.ok)
-        return true;
-    // The old file is untouched (the write is atomic) and the list is still in memory: say so,
-    // and let the caller stay where it is so the user can put things right and try again.
-    platform().msgBox(QString::fromStdString(result.error)
-            + QStringLiteral("\n\nYour passwords were not saved. Keyvane stays open "
-                             "with your changes; free some space or correct the "
-                             "folder's permissions, then try again."),
-        MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Keyvane"));
-    return false;
-}
-
 bool Password_frm::exitProgram()
 {
     // A file that vanished while the program ran is written anew from memory.
     if (!PathExists(defaultPassFilePath()))
         m_holders.chkSaveChanges = true;
-    if (!saveIfPending())
+    SaveOutcome saved = SaveOutcome::Saved;
+    if (m_holders.chkSaveChanges)
+        saved = SaveChanges(m_holders, m_holders.chkSend ? SaveWay::Exit : SaveWay::LeaveSetup);
+    if (saved == SaveOutcome::Stay)
         return false;
     if (!m_holders.chkSend) {
         HideSetup();
         m_holders.chkSend = true;
-        m_holders.chkSaveChanges = false;
+        // Changes left unsaved at the user's word stay pending: the exit tries them again.
+        if (saved == SaveOutcome::Saved)
+            m_holders.chkSaveChanges = false;
         return true;
     }
     EventPump &events = platform().events();

@@ -62,15 +62,11 @@ public:
     void HideSetup();
     void ShowSetup();
 
-    // Writes the password file when a save is pending. True when nothing was pending or the
-    // file was written; false when the write failed (the user was told; chkSaveChanges stays 1
-    // so nothing is lost).
-    bool saveIfPending();
-
     // The exit routine ("E&xit"; also run by "&Close" and at the end of a send): the pending
     // save, then in setup mode back to send mode, otherwise the installer's leftovers cleared and
-    // the program ended. False when the save failed: the user was told, and the window stays in
-    // its mode with the changes held.
+    // the program ended. A save that fails, or a password file changed since it was loaded,
+    // puts the choice to the user (see SaveChanges). False when the user chose to stay: the
+    // window keeps its mode and the changes are held.
     bool exitProgram();
 
     // Applies the Defaults string in holders().txtDefaults to the window.

@@ -44,6 +44,8 @@ bool Password_frm::load()
     EventPump &events = platform().events();
     bool needsSetup = false;
     for (;;) {
+        // A new list is saved only where this still stands (nothing, or what holds the name).
+        m_holders.loadedFile = platform().files().origin(path);
         if (!PathExists(path)) {
             if (!runAgreement())
                 return finish(false);

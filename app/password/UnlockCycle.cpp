@@ -85,8 +85,14 @@ UnlockOutcome RunUnlockCycle(Password_frm &main, const std::filesystem::path &pa
                 return UnlockOutcome::EndProgram;
             }
         }
+        const FileOrigin before = platform().files().origin(path);
         switch (LoadPassFile(holders)) {
         case LoadResult::GoodPassword:
+            // The file is saved over later only while it is still the one read here; one that
+            // changed during the read cannot be vouched for, and its save will ask first.
+            holders.loadedFile = before;
+            if (platform().files().origin(path) != before)
+                holders.loadedFile.identity.kind = FileIdentity::Kind::Unknown;
             return UnlockOutcome::Loaded;
         case LoadResult::CorruptFile:
             return offerFreshStart(path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/FileIdentity.h"
 #include "store/FixedValues.h"
 
 #include <array>
@@ -31,6 +32,9 @@ struct Holders {
                                         std::string(fixed::kNewFileReserved[3])};
     std::vector<std::string> lstDesc;     // the entry list: one entry line per entry
     std::vector<std::string> lstCommands; // the send sequence's queue of items
+    // What stood at txtPath when the run read it (or found nothing there), and after every save
+    // the file written: the file is saved over only while it is still this one.
+    FileOrigin loadedFile;
 };
 
 } // namespace kv

@@ -124,36 +124,30 @@ LoadResult LoadPassFile(Holders &holders)
     return LoadPassFileBytes(bytes, holders);
 }
 
-SaveResult SavePassFile(const std::filesystem::path &path, const Holders &holders,
-                        RandomSource &random, FileServices &files)
+std::string PassFileBytes(const Holders &holders, RandomSource &random)
 {
-    const auto failed = [&](const std::string &reason) {
-        return SaveResult{false, "Could not save " + path.string() + ": " + reason};
-    };
-    auto writer = files.beginAtomicWrite(path);
-    if (!writer->errorString().empty())
-        return failed(writer->errorString());
-
     const std::string &key = holders.txtAdmin;
-    std::string line;
-    const auto put = [&](std::string cipher) {
-        line = std::move(cipher);
-        line += "\r\n";
-        return writer->write(line);
+    std::string bytes;
+    const auto put = [&bytes](const std::string &cipher) {
+        bytes += cipher;
+        bytes += "\r\n";
     };
-    bool ok = put(EncryptText(fixed::kVerificationPhrase, key, 0, random))
-              && put(holders.txtAnswer.empty()
-                         ? holders.txtEncryptedAdmin
-                         : EncryptText(holders.txtAdmin, holders.txtAnswer, 50, random))
-              && put(EncryptText(holders.txtQuestion, fixed::kFixedKey, 0, random));
-    for (std::size_t i = 0; ok && i < holders.reserved.size(); ++i)
-        ok = put(EncryptText(holders.reserved[i], key, 0, random));
-    ok = ok && put(EncryptText(holders.txtDefaults, fixed::kFixedKey, 0, random));
-    for (std::size_t i = 0; ok && i < holders.lstDesc.size(); ++i)
-        ok = put(EncryptText(entryline::toStored(holders.lstDesc[i]), key, 0, random));
-    if (!ok || !writer->commit())
-        return failed(writer->errorString());
-    return {};
+    put(EncryptText(fixed::kVerificationPhrase, key, 0, random));
+    put(holders.txtAnswer.empty() ? holders.txtEncryptedAdmin
+                                  : EncryptText(holders.txtAdmin, holders.txtAnswer, 50, random));
+    put(EncryptText(holders.txtQuestion, fixed::kFixedKey, 0, random));
+    for (const std::string &value : holders.reserved)
+        put(EncryptText(value, key, 0, random));
+    put(EncryptText(holders.txtDefaults, fixed::kFixedKey, 0, random));
+    for (const std::string &entryLine : holders.lstDesc)
+        put(EncryptText(entryline::toStored(entryLine), key, 0, random));
+    return bytes;
+}
+
+SaveResult SavePassFile(const std::filesystem::path &path, const Holders &holders,
+                         RandomSource &random, FileServices &files)
+{
+    return files.writeFile(path, PassFileBytes(holders, random));
 }
 
 } // namespace kv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/FileServices.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -7,7 +9,6 @@
 namespace kv {
 
 struct Holders;
-class FileServices;
 class RandomSource;
 
 enum class LoadResult {
@@ -28,14 +29,17 @@ LoadResult LoadPassFile(Holders &holders);
 // The same on the bytes of a file.
 LoadResult LoadPassFileBytes(std::string_view bytes, Holders &holders);
 
-struct SaveResult {
-    bool ok = true;
-    std::string error; // when !ok: the path and the reason, for the user
-};
+// The whole file's bytes from the holders: the header lines and one stored line per entry,
+// each line freshly encrypted (so two calls give different bytes for the same contents).
+std::string PassFileBytes(const Holders &holders, RandomSource &random);
 
-// Writes the whole file from the holders. The file is replaced only as a whole: on any failure
-// the old file stays exactly as it was. A new file is owner-only.
+// Writes the whole file from the holders to the path, replacing whatever stands there (see
+// FileServices::writeFile): on any failure the old file stays exactly as it was and the result
+// says why. The file written is always an ordinary, owner-only file. Whether the path may be
+// replaced at all is the caller's question (the program's own file is saved through
+// SaveChanges, which asks first when the file changed since it was loaded).
+using SaveResult = WriteResult;
 SaveResult SavePassFile(const std::filesystem::path &path, const Holders &holders,
-                        RandomSource &random, FileServices &files);
+                         RandomSource &random, FileServices &files);
 
 } // namespace kv

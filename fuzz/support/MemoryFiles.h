@@ -4,20 +4,39 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace kv::fuzz {
 
 // File services over a map of path to bytes, so the writer can be driven without a disk.
-// Keeps the atomic contract: a file changes only at a successful commit.
+// A write replaces a file as a whole.
 class MemoryFiles : public FileServices {
 public:
     bool pathExists(const std::filesystem::path &path) override { return m_files.count(path); }
     bool isOrdinaryFile(const std::filesystem::path &path) override { return pathExists(path); }
     bool removeFile(const std::filesystem::path &path) override { return m_files.erase(path); }
 
-    std::unique_ptr<AtomicWriter> beginAtomicWrite(const std::filesystem::path &path) override
+    FileIdentity identify(const std::filesystem::path &path) override
     {
-        return std::make_unique<Writer>(m_files, path);
+        FileIdentity id;
+        if (const auto it = m_files.find(path); it != m_files.end()) {
+            id.kind = FileIdentity::Kind::File;
+            id.size = it->second.size();
+        }
+        return id;
+    }
+    FileOrigin origin(const std::filesystem::path &path) override
+    {
+        return {false, path, identify(path)};
+    }
+    WriteResult writeFile(const std::filesystem::path &path, std::string_view bytes,
+                          const FileIdentity *) override
+    {
+        m_files[path] = std::string(bytes);
+        WriteResult result;
+        result.path = path;
+        result.written = identify(path);
+        return result;
     }
 
     // The committed bytes at the path (empty when there is none).
@@ -28,29 +47,6 @@ public:
     }
 
 private:
-    class Writer : public AtomicWriter {
-    public:
-        Writer(std::map<std::filesystem::path, std::string> &files, std::filesystem::path path)
-            : m_files(files), m_path(std::move(path))
-        { }
-        bool write(std::string_view bytes) override
-        {
-            m_pending += bytes;
-            return true;
-        }
-        bool commit() override
-        {
-            m_files[m_path] = std::move(m_pending);
-            return true;
-        }
-        std::string errorString() const override { return {}; }
-
-    private:
-        std::map<std::filesystem::path, std::string> &m_files;
-        std::filesystem::path m_path;
-        std::string m_pending;
-    };
-
     std::map<std::filesystem::path, std::string> m_files;
 };
 

@@ -51,14 +51,39 @@ inline const Box kHelpDefaults { QStringLiteral("Settings for Default program be
 inline const Box kHelpShowTips { QStringLiteral("Displays the tips screen"),
     QStringLiteral("Help for show tips"), MsgIcon::Information };
 
-// A save that failed: the saver's own words (path and reason), then what happens now.
-inline Box saveFailed(const QString &pathAndReason)
+// A save that failed: the saver's own words (path and reason), then the way on, No the default.
+inline Box saveFailed(const QString &pathAndReason, bool leavingSetup)
 {
-    return { pathAndReason
-            + QStringLiteral("\n\nYour passwords were not saved. Keyvane stays open with your "
-                             "changes; free some space or correct the folder's permissions, "
-                             "then try again."),
-        kProgramTitle, MsgIcon::Critical };
+    QString text = QStringLiteral("Keyvane could not save your passwords.\n\n") + pathAndReason
+        + QStringLiteral("\n\nThe file on the disk was not changed.\n");
+    text += leavingSetup
+        ? QStringLiteral("Leave setup mode without saving?\n\n"
+                         "Yes: your changes stay in Keyvane while it runs, and it tries to save "
+                         "them again when it closes.\n"
+                         "No: stay in setup mode, put the problem right and press Close again.")
+        : QStringLiteral("Close Keyvane without saving your changes?\n\n"
+                         "Yes: close now; the changes made since Keyvane started are lost.\n"
+                         "No: Keyvane stays open with your changes, so you can put the problem "
+                         "right (free some space, correct the permissions, move what is in the "
+                         "way) and try again.");
+    return { text, QStringLiteral("Passwords Not Saved"), MsgIcon::Critical, MsgButtons::YesNo,
+        true };
+}
+
+// The password file is no longer the one loaded: a copy beside it, replace it, or go back.
+inline Box fileChanged(const QString &path, const QString &copy)
+{
+    return { QStringLiteral("The password file\n") + path
+            + QStringLiteral("\nis no longer the file Keyvane read when it started: another "
+                             "Keyvane or another program has saved, replaced or removed it "
+                             "since. Saving over it would lose what it holds now.\n\n"
+                             "Yes: save your passwords beside it, as\n")
+            + copy
+            + QStringLiteral("\n(nothing is lost; you can bring the entries of both files "
+                             "together later with Import)\n"
+                             "No: replace it with your passwords\n"
+                             "Cancel: go back without saving"),
+        QStringLiteral("Password File Changed"), MsgIcon::Exclamation, MsgButtons::YesNoCancel };
 }
 
 } // namespace kv::test::msg

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 using namespace kv;
 using namespace kv::test;
 
@@ -152,13 +154,13 @@ void TestExit::failedSaveIsReportedAndNothingLost()
         QVERIFY(f.main->load());
     }
     const qsizetype boxesBefore = f.desk.messageBoxes().size();
-    f.desk.failNextSaveAfterWrites(2);
+    f.desk.failNextSave(ENOSPC);
     (setupMode ? f.main->cmdExit2 : f.main->cmdExit)->click();
 
     const QStringList shown = boxesShown(f.desk).mid(boxesBefore);
     const QString reason = QStringLiteral("Could not save %1: No space left on device")
                                .arg(QString::fromStdString(f.passFile.string()));
-    QCOMPARE(shown, boxes({ msg::saveFailed(reason) }));
+    QCOMPARE(shown, boxes({ msg::saveFailed(reason, setupMode) }));
     QVERIFY2(!ended(f), "the program goes on");
     QVERIFY(f.holders().chkSaveChanges);
     QCOMPARE(f.holders().chkSend, !setupMode);

@@ -1,29 +1,23 @@
 // The real desktop services of the Qt build: the event pump's waits, the open-window lookup and
-// the atomic file writer.
+// the process's protection of its memory. (The file writer has its own tests.)
 
 #include "core/Form.h"
 #include "core/Globals.h"
+#include "core/platform/posix/ProcessHardening.h"
 #include "core/platform/qt/QtEventPump.h"
-#include "core/platform/qt/QtFileServices.h"
-#include "support/ReadOnlyFolder.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
 using namespace kv;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,30 +26,6 @@ double processCpuMs()
     timespec ts {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-std::string readBytes(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeBytes(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-unsigned modeOf(const fs::path &path)
-{
-    struct stat st { };
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-QStringList entriesOf(const QTemporaryDir &dir)
-{
-    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -151,84 +121,18 @@ private slots:
         QVERIFY(!IsFormLoaded("Tips_frm"));
     }
 
-    void atomicWriteCreatesOwnerOnlyFiles()
+    // Last: it changes this test process for good.
+    void hardeningMakesTheProcessNonDumpableWithoutCoreFiles()
     {
-        QTemporaryDir dir;
-        const fs::path path = dir.filePath("Pw.kvn").toStdString();
-        QtFileServices files;
-        auto writer = files.beginAtomicWrite(path);
-        QCOMPARE(writer->errorString(), std::string());
-        QVERIFY(writer->write("line\r\n"));
-        QVERIFY(writer->commit());
-        QCOMPARE(readBytes(path), std::string("line\r\n"));
-        QCOMPARE(modeOf(path), 0600u);
-    }
-
-    void atomicWriteKeepsTheModeOfAnExistingFile_data()
-    {
-        QTest::addColumn<unsigned>("mode");
-        QTest::newRow("0644") << 0644u;
-        QTest::newRow("0640") << 0640u;
-        QTest::newRow("0664") << 0664u;
-    }
-    void atomicWriteKeepsTheModeOfAnExistingFile()
-    {
-        QFETCH(unsigned, mode);
-        QTemporaryDir dir;
-        const fs::path path = dir.filePath("Pw.kvn").toStdString();
-        writeBytes(path, "old");
-        QCOMPARE(::chmod(path.c_str(), mode), 0);
-        QtFileServices files;
-        auto writer = files.beginAtomicWrite(path);
-        QVERIFY(writer->write("new"));
-        QVERIFY(writer->commit());
-        QCOMPARE(readBytes(path), std::string("new"));
-        QCOMPARE(modeOf(path), mode);
-    }
-
-    void atomicWriteIntoReadOnlyFolderSaysWhy()
-    {
-        QTemporaryDir dir;
-        const fs::path path = dir.filePath("Pw.kvn").toStdString();
-        test::ReadOnlyFolder readOnly(dir.path().toStdString());
-        if (!readOnly.active())
-            QSKIP("this system cannot make a folder refuse new files");
-        QtFileServices files;
-        auto writer = files.beginAtomicWrite(path);
-        const std::string error = writer->errorString();
-        QVERIFY2(error.find(std::strerror(EACCES)) != std::string::npos
-                     || error.find(std::strerror(EPERM)) != std::string::npos,
-                 error.c_str());
-        QVERIFY(!writer->write("bytes"));
-        QVERIFY(!writer->commit());
-        QVERIFY(!fs::exists(path));
-    }
-
-    void atomicWriteWithoutCommitLeavesTheOldFile_data()
-    {
-        QTest::addColumn<bool>("oldFile");
-        QTest::addColumn<QByteArray>("written");
-        QTest::newRow("old file, nothing written") << true << QByteArray();
-        QTest::newRow("old file, part written") << true << QByteArray("half a new file");
-        QTest::newRow("no old file, part written") << false << QByteArray("half a new file");
-    }
-    void atomicWriteWithoutCommitLeavesTheOldFile()
-    {
-        QFETCH(bool, oldFile);
-        QFETCH(QByteArray, written);
-        QTemporaryDir dir;
-        const fs::path path = dir.filePath("Pw.kvn").toStdString();
-        const std::string old("\x86\x87\x88\r\nold contents\r\n", 21);
-        if (oldFile)
-            writeBytes(path, old);
-        {
-            QtFileServices files;
-            auto writer = files.beginAtomicWrite(path);
-            QVERIFY(writer->write(written.toStdString()));
-        }
-        QCOMPARE(entriesOf(dir), oldFile ? QStringList { "Pw.kvn" } : QStringList {});
-        if (oldFile)
-            QCOMPARE(readBytes(path), old);
+        rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_CORE, &unlimited); // may be refused; the check below still holds
+        QCOMPARE(::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0), 0);
+        QVERIFY(posix::hardenProcess());
+        QCOMPARE(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+        rlimit core{};
+        QCOMPARE(::getrlimit(RLIMIT_CORE, &core), 0);
+        QCOMPARE(core.rlim_cur, rlim_t(0));
+        QCOMPARE(core.rlim_max, rlim_t(0));
     }
 };
 

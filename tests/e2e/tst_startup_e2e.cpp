@@ -11,8 +11,11 @@
 #include "store/FixedValues.h"
 #include "store/Holders.h"
 #include "store/PassFile.h"
+#include "support/ReadOnlyFile.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -20,6 +23,9 @@
 #include <QtTest>
 
 #include <filesystem>
+
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace kv::e2e;
@@ -67,6 +73,8 @@ private slots:
     void wrongThenRightPasswordReachesTheMainWindow();
     void escapeEndsWithoutTouchingTheFile();
     void fileWithoutPasswordOpensDirectly();
+    void unlockedSecretsNeverReachACoreFile();
+    void failedSaveNeverTrapsTheUser();
 
 private:
     // Starts the program copied into the journey's folder.
@@ -257,6 +265,95 @@ void TestStartupE2E::fileWithoutPasswordOpensDirectly()
         "no password window");
     QVERIFY(click(*main, kExit));
     QVERIFY(finished(kvane));
+}
+
+// A crash after the unlock, with core files allowed by whoever started the program, writes no
+// core file: the program drops its core limit to zero and becomes non-dumpable at once.
+void TestStartupE2E::unlockedSecretsNeverReachACoreFile()
+{
+    const rlimit unlimited { RLIM_INFINITY, RLIM_INFINITY };
+    rlimit saved {};
+    QCOMPARE(::getrlimit(RLIMIT_CORE, &saved), 0);
+    if (::setrlimit(RLIMIT_CORE, &unlimited) != 0)
+        QSKIP("core files cannot be allowed here, so their absence would prove nothing");
+    writeFile(kPassword, "100000");
+    QProcess *kvane = startKvane();
+    ::setrlimit(RLIMIT_CORE, &saved);
+    QVERIFY(kvane);
+    QVERIFY(waitAndFocus(kPasswordTitle));
+    QVERIFY(m_desktop->typeText(QString::fromLatin1(kPassword)));
+    QVERIFY(m_desktop->pressKeys({ QStringLiteral("Return") }));
+    QVERIFY(waitAndFocus(kMainTitle));
+
+    const QString proc = QStringLiteral("/proc/%1/").arg(kvane->processId());
+    const QString limits = QString::fromLatin1(readAll(proc + QStringLiteral("limits")));
+    static const QRegularExpression coreLine(QStringLiteral("Max core file size +(\\S+) +(\\S+)"));
+    const QRegularExpressionMatch core = coreLine.match(limits);
+    QVERIFY2(core.hasMatch(), qPrintable(limits));
+    QCOMPARE(core.captured(1), QStringLiteral("0"));
+    QCOMPARE(core.captured(2), QStringLiteral("0"));
+
+    const QString cwd = QFileInfo(proc + QStringLiteral("cwd")).symLinkTarget();
+    const QStringList before = QDir(cwd).entryList({ QStringLiteral("core*") }, QDir::Files);
+    QVERIFY(::kill(pid_t(kvane->processId()), SIGSEGV) == 0);
+    QVERIFY(finished(kvane));
+    QCOMPARE(kvane->exitStatus(), QProcess::CrashExit);
+    QCOMPARE(QDir(cwd).entryList({ QStringLiteral("core*") }, QDir::Files), before);
+    QCOMPARE(QDir(m_folder->path()).entryList({ QStringLiteral("core*") }, QDir::Files),
+        QStringList());
+}
+
+// A Pw.kvn that refuses writes: "&Close" and the window manager's close each report the
+// failure and ask; No (the default, Return) stays, Yes goes on; the file is never touched.
+void TestStartupE2E::failedSaveNeverTrapsTheUser()
+{
+    writeFile(kPassword, "100000");
+    const QByteArray before = readAll(m_passFile);
+    kv::test::ReadOnlyFile readOnly(m_passFile.toStdString());
+    if (!readOnly.active())
+        QSKIP("this system cannot make a file refuse writes");
+    QProcess *kvane = startKvane();
+    QVERIFY(kvane);
+    QVERIFY(waitAndFocus(kPasswordTitle));
+    QVERIFY(m_desktop->typeText(QString::fromLatin1(kPassword)));
+    QVERIFY(m_desktop->pressKeys({ QStringLiteral("Return") }));
+    const auto main = waitAndFocus(kMainTitle);
+    QVERIFY(main);
+    QVERIFY(click(*main, kSetup));
+    const int setupWidth = (7170 - 90) / 15;
+    const int sendWidth = (3105 - 90) / 15;
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->geometry(*main)->width(), setupWidth, 5000);
+
+    const QString failedTitle = QStringLiteral("^Passwords Not Saved$");
+    const auto answerFailure = [&](const QString &key, const QString &shot) {
+        const auto box = waitAndFocus(failedTitle);
+        QVERIFY2(box, "the failure is reported");
+        if (!shot.isEmpty())
+            shoot(*box, shot);
+        QVERIFY(m_desktop->pressKeys({ key }));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_desktop->waitForWindow(failedTitle, XDesktop::Match::Name, 100), 5000);
+    };
+    // "&Close": No stays in setup mode, Yes goes back to send mode.
+    QVERIFY(click(*main, kClose));
+    answerFailure(QStringLiteral("Return"), QStringLiteral("save-failed-close"));
+    QVERIFY(m_desktop->activate(*main));
+    QCOMPARE(m_desktop->geometry(*main)->width(), setupWidth);
+    QVERIFY(click(*main, kClose));
+    answerFailure(QStringLiteral("alt+y"), {});
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->geometry(*main)->width(), sendWidth, 5000);
+
+    // The window manager's close: the changes are still pending, so it asks again.
+    QVERIFY(m_desktop->activate(*main));
+    QVERIFY(m_desktop->pressKeys({ QStringLiteral("alt+F4") }));
+    answerFailure(QStringLiteral("Return"), QStringLiteral("save-failed-exit"));
+    QVERIFY2(!kvane->waitForFinished(500), "No keeps the program");
+    QVERIFY(m_desktop->activate(*main));
+    QVERIFY(m_desktop->pressKeys({ QStringLiteral("alt+F4") }));
+    answerFailure(QStringLiteral("alt+y"), {});
+    QVERIFY(finished(kvane));
+    QCOMPARE(kvane->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(readAll(m_passFile), before);
 }
 
 QTEST_MAIN(TestStartupE2E)

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+
+#include <cerrno>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -483,7 +485,7 @@ private slots:
     {
         Password_frm &form = window({ entry("me", "secret", "{@PASSWORD@}") });
         form.holders().chkSaveChanges = true;
-        m_desktop->failNextSaveAfterWrites(0);
+        m_desktop->failNextSave(ENOSPC);
 
         form.cmdOK->click();
 

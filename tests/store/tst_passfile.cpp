@@ -6,6 +6,7 @@
 #include "store/PassFile.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/ScriptedDesktop.h"
+#include "support/SmallDisk.h"
 #include "support/TestText.h"
 
 #include <QtTest>
@@ -230,21 +231,28 @@ private slots:
 
     void saveInterruptedPartWayKeepsTheOldFile()
     {
-        QVERIFY(save(sampleHolders(), m_path).ok);
-        const std::string before = readBytes(m_path);
-        m_desktop->failNextSaveAfterWrites(9); // header written, first entry line fails
+        // A disk that fills while the new file is written.
+        const std::filesystem::path folder = m_path.parent_path() / "small";
+        std::filesystem::create_directory(folder);
+        test::SmallDisk disk(folder, 64);
+        if (!disk.active())
+            QSKIP(disk.why().c_str());
+        const std::filesystem::path path = folder / "Pw.kvn";
+        QVERIFY(save(sampleHolders(), path).ok);
+        const std::string before = readBytes(path);
+        QVERIFY(disk.fill());
         Holders changed = sampleHolders();
         changed.txtAdmin = "Other";
-        const SaveResult result = save(changed, m_path);
+        const SaveResult result = save(changed, path);
         QVERIFY(!result.ok);
         QVERIFY2(result.error.find("No space left") != std::string::npos, result.error.c_str());
-        QCOMPARE(readBytes(m_path), before);
-        loaded("Secret1", LoadResult::GoodPassword);
+        QCOMPARE(readBytes(path), before);
+        loaded("Secret1", LoadResult::GoodPassword, path);
         // Nothing half-written is left beside it.
         int files = 0;
-        for (const auto &entry : std::filesystem::directory_iterator(m_path.parent_path()))
+        for (const auto &entry : std::filesystem::directory_iterator(folder))
             files += entry.is_regular_file();
-        QCOMPARE(files, 1);
+        QCOMPARE(files, 2); // the file and the disk's filler
     }
 };
 

@@ -1,5 +1,7 @@
 #include "support/ScriptedDesktop.h"
 
+#include <system_error>
+
 #include "store/Cp1252.h"
 
 #include <QCoreApplication>
@@ -118,6 +120,8 @@ private:
             return MsgResult::OK;
         case MsgButtons::OKCancel:
             return r.secondIsDefault ? MsgResult::Cancel : MsgResult::OK;
+        case MsgButtons::YesNoCancel:
+            return MsgResult::Cancel;
         case MsgButtons::YesNo:
             break;
         }
@@ -134,46 +138,26 @@ private:
     std::mt19937_64 m_gen{20261215};
 };
 
-// Real files, except that a save can be told to fail after some writes.
+// Real files, except that the next write can be told to fail with a system error.
 class ScriptedDesktop::Files : public QtFileServices {
 public:
     explicit Files(ScriptedDesktop &d) : m_d(d) {}
-    std::unique_ptr<AtomicWriter> beginAtomicWrite(const std::filesystem::path &path) override
+    WriteResult writeFile(const std::filesystem::path &path, std::string_view bytes,
+                          const FileIdentity *expected) override
     {
-        auto real = QtFileServices::beginAtomicWrite(path);
-        if (!m_d.m_failAfterWrites)
-            return real;
-        const int allowed = *m_d.m_failAfterWrites;
-        m_d.m_failAfterWrites.reset();
-        return std::make_unique<Failing>(std::move(real), allowed);
+        if (!m_d.m_failNextWrite)
+            return QtFileServices::writeFile(path, bytes, expected);
+        WriteResult failed;
+        failed.ok = false;
+        failed.path = path;
+        failed.errorCode = *m_d.m_failNextWrite;
+        failed.reason = std::system_category().message(failed.errorCode);
+        failed.error = "Could not save " + path.string() + ": " + failed.reason;
+        m_d.m_failNextWrite.reset();
+        return failed;
     }
 
 private:
-    class Failing : public AtomicWriter {
-    public:
-        Failing(std::unique_ptr<AtomicWriter> real, int allowed)
-            : m_real(std::move(real)), m_allowed(allowed)
-        {
-        }
-        bool write(std::string_view bytes) override
-        {
-            if (m_allowed-- <= 0) {
-                m_error = "No space left on device";
-                return false;
-            }
-            return m_real->write(bytes);
-        }
-        bool commit() override { return m_error.empty() && m_real->commit(); }
-        std::string errorString() const override
-        {
-            return m_error.empty() ? m_real->errorString() : m_error;
-        }
-
-    private:
-        std::unique_ptr<AtomicWriter> m_real;
-        int m_allowed;
-        std::string m_error;
-    };
     ScriptedDesktop &m_d;
 };
 

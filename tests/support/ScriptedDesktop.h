@@ -29,7 +29,7 @@ struct DesktopEvent {
 
 // The scripted desktop: a Platform whose dialogs answer from queues, whose clock is virtual
 // (waits return at once and advance it), and which records everything as one timeline. Files
-// are real (in a folder the test owns), with a seam to make the next save fail part-way.
+// are real (in a folder the test owns), with a seam to make the next save fail.
 class ScriptedDesktop {
 public:
     explicit ScriptedDesktop(std::filesystem::path programFolder);
@@ -43,8 +43,8 @@ public:
     void type(const QString &text) { m_inputAnswers.push_back(text); }
     // Runs at the next wait, as if the user did it while the program waited.
     void atNextWait(std::function<void()> action) { m_waitActions.push_back(std::move(action)); }
-    // The next atomic write fails after this many successful writes (0: at the first).
-    void failNextSaveAfterWrites(int writes) { m_failAfterWrites = writes; }
+    // The next file write fails with this system error (errno), leaving the disk untouched.
+    void failNextSave(int error) { m_failNextWrite = error; }
     // The user's choice in the next file dialog (an unanswered dialog is cancelled).
     void chooseFile(const FileDialogAnswer &answer) { m_fileAnswers.push_back(answer); }
 
@@ -75,7 +75,7 @@ private:
     std::deque<QString> m_inputAnswers;
     std::deque<std::function<void()>> m_waitActions;
     std::deque<FileDialogAnswer> m_fileAnswers;
-    std::optional<int> m_failAfterWrites;
+    std::optional<int> m_failNextWrite;
     std::uint32_t m_clock = 1000;
     int m_idleWaits = 0;
     bool m_keysAvailable = true;

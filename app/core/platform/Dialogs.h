@@ -4,7 +4,9 @@
 
 namespace kv {
 
-enum class MsgButtons { OK, OKCancel, YesNo };
+// YesNoCancel: Cancel is always the default (and what Escape answers), the way back from a
+// choice that could cost the user data.
+enum class MsgButtons { OK, OKCancel, YesNo, YesNoCancel };
 enum class MsgIcon { None, Information, Exclamation, Critical, Question };
 enum class MsgResult { OK, Cancel, Yes, No };
 

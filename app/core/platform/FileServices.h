@@ -1,21 +1,21 @@
 #pragma once
 
+#include "core/platform/FileIdentity.h"
+
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 
 namespace kv {
 
-// A file written as a whole: nothing reaches the target path until commit() succeeds, and a
-// writer destroyed without a successful commit leaves the old file exactly as it was.
-class AtomicWriter {
-public:
-    virtual ~AtomicWriter() = default;
-    virtual bool write(std::string_view bytes) = 0;
-    virtual bool commit() = 0;
-    // Why the last open, write or commit failed, in words a user can act on.
-    virtual std::string errorString() const = 0;
+// The outcome of writing a whole file.
+struct WriteResult {
+    bool ok = true;
+    std::filesystem::path path; // the file that was written, or was to be
+    std::string reason; // when !ok: why, in the system's own words
+    std::string error; // when !ok: "Could not save <path>: <reason>", for the user
+    int errorCode = 0; // when !ok: the system's error number, 0 for a refused check
+    FileIdentity written; // when ok: the file now at the path
 };
 
 class FileServices {
@@ -25,11 +25,26 @@ public:
     virtual bool pathExists(const std::filesystem::path &path) = 0;
     // True when an ordinary file (not a folder) is listed at the path.
     virtual bool isOrdinaryFile(const std::filesystem::path &path) = 0;
-    // Starts replacing the file at the path. A new file is created owner-only (0600); an
-    // existing one keeps its permissions. Returns a writer whose errorString() says why when
-    // the file cannot be started (check it before writing).
-    virtual std::unique_ptr<AtomicWriter> beginAtomicWrite(const std::filesystem::path &path) = 0;
     virtual bool removeFile(const std::filesystem::path &path) = 0;
+
+    // What stands at the path itself; a symbolic link is not followed.
+    virtual FileIdentity identify(const std::filesystem::path &path) = 0;
+    // What the path leads to (see FileOrigin).
+    virtual FileOrigin origin(const std::filesystem::path &path) = 0;
+
+    // Replaces whatever stands at the path by an ordinary, owner-only (0600) file holding
+    // exactly the bytes. The new file is written beside the old one, flushed to the disk and
+    // renamed over the path, so on any failure the old file stays exactly as it was and the
+    // result says why. A symbolic link at the path is replaced, never written through; an
+    // existing file that the user may not write (a read-only file) is refused.
+    //
+    // With `expected`, the write is made only while the path still holds that very thing
+    // (checked again just before the rename; None: only where nothing stands, and nothing
+    // that appears meanwhile is overwritten). Only such a checked write of an existing file may
+    // fall back to writing in place when the folder refuses the new file.
+    virtual WriteResult writeFile(const std::filesystem::path &path, std::string_view bytes,
+                                  const FileIdentity *expected = nullptr)
+        = 0;
 };
 
 } // namespace kv

@@ -34,6 +34,7 @@ MsgResult QtDialogs::messageBox(const MessageBoxRequest &request)
                     QApplication::activeWindow());
     QPushButton *first = nullptr;
     QPushButton *second = nullptr;
+    QPushButton *cancel = nullptr;
     switch (request.buttons) {
     case MsgButtons::OK:
         first = box.addButton(QMessageBox::Ok);
@@ -46,17 +47,31 @@ MsgResult QtDialogs::messageBox(const MessageBoxRequest &request)
         first = box.addButton(QMessageBox::Yes);
         second = box.addButton(QMessageBox::No);
         break;
+    case MsgButtons::YesNoCancel:
+        first = box.addButton(QMessageBox::Yes);
+        second = box.addButton(QMessageBox::No);
+        cancel = box.addButton(QMessageBox::Cancel);
+        break;
     }
-    box.setDefaultButton(request.secondIsDefault && second ? second : first);
-    // Escape answers like the second button, as a Windows box does; a lone OK answers OK.
-    box.setEscapeButton(static_cast<QAbstractButton *>(second ? second : first));
+    if (cancel)
+        box.setDefaultButton(cancel);
+    else
+        box.setDefaultButton(request.secondIsDefault && second ? second : first);
+    // Escape answers like the last button, as a Windows box does; a lone OK answers OK.
+    QPushButton *last = cancel ? cancel : second ? second : first;
+    box.setEscapeButton(static_cast<QAbstractButton *>(last));
     box.exec();
-    const bool pressedFirst = box.clickedButton() == static_cast<QAbstractButton *>(first);
+    const QAbstractButton *clicked = box.clickedButton();
+    const bool pressedFirst = clicked == static_cast<QAbstractButton *>(first);
     switch (request.buttons) {
     case MsgButtons::OK:
         return MsgResult::OK;
     case MsgButtons::OKCancel:
         return pressedFirst ? MsgResult::OK : MsgResult::Cancel;
+    case MsgButtons::YesNoCancel:
+        if (clicked == static_cast<QAbstractButton *>(cancel) || !clicked)
+            return MsgResult::Cancel;
+        break;
     case MsgButtons::YesNo:
         break;
     }

@@ -8,8 +8,11 @@ class QtFileServices : public FileServices {
 public:
     bool pathExists(const std::filesystem::path &path) override;
     bool isOrdinaryFile(const std::filesystem::path &path) override;
-    std::unique_ptr<AtomicWriter> beginAtomicWrite(const std::filesystem::path &path) override;
     bool removeFile(const std::filesystem::path &path) override;
+    FileIdentity identify(const std::filesystem::path &path) override;
+    FileOrigin origin(const std::filesystem::path &path) override;
+    WriteResult writeFile(const std::filesystem::path &path, std::string_view bytes,
+                          const FileIdentity *expected = nullptr) override;
 };
 
 } // namespace kv

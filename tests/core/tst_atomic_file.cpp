@@ -1,0 +1,276 @@
+// The file writer every save goes through, on a real disk: what a save leaves behind, the
+// system's reason when it cannot save, the check that the file is still the one expected, and
+// writing in place where the folder refuses new files.
+
+#include "core/platform/qt/QtFileServices.h"
+#include "support/ReadOnlyFile.h"
+#include "support/ReadOnlyFolder.h"
+#include "support/SmallDisk.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+using namespace kv;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readBytes(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeBytes(const fs::path &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+unsigned modeOf(const fs::path &path)
+{
+    struct stat st { };
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+bool isRegular(const fs::path &path)
+{
+    struct stat st { };
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+QStringList entriesOf(const fs::path &folder)
+{
+    return QDir(QString::fromStdString(folder.string()))
+        .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+}
+
+const std::string kOld("\x86\x87\x88\r\nold contents\r\n", 21);
+
+} // namespace
+
+class TestAtomicFile : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    fs::path m_folder;
+    fs::path m_path;
+    QtFileServices m_files;
+
+private slots:
+    void initTestCase() { ::umask(022); }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_folder = m_dir->path().toStdString();
+        m_path = m_folder / "Pw.kvn";
+    }
+
+    // Whatever stood at the name, a save leaves an ordinary owner-only file there, and nothing
+    // beside it. A link is replaced, never written through.
+    void saveLeavesAPrivateOrdinaryFile_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("nothing") << "nothing";
+        QTest::newRow("file 0644") << "0644";
+        QTest::newRow("file 0666") << "0666";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to another file") << "link";
+    }
+    void saveLeavesAPrivateOrdinaryFile()
+    {
+        QFETCH(QString, before);
+        const fs::path other = m_folder / "other.txt";
+        if (before == "0644" || before == "0666") {
+            writeBytes(m_path, kOld);
+            QCOMPARE(::chmod(m_path.c_str(), before.toUInt(nullptr, 8)), 0);
+        } else if (before == "fifo") {
+            QCOMPARE(::mkfifo(m_path.c_str(), 0644), 0);
+        } else if (before == "link") {
+            writeBytes(other, kOld);
+            fs::create_symlink(other, m_path);
+        }
+        const WriteResult result = m_files.writeFile(m_path, "new\r\n");
+        QVERIFY2(result.ok, result.error.c_str());
+        QVERIFY(isRegular(m_path));
+        QCOMPARE(modeOf(m_path), 0600u);
+        QCOMPARE(readBytes(m_path), std::string("new\r\n"));
+        QCOMPARE(result.written, m_files.identify(m_path));
+        if (before == "link") {
+            QCOMPARE(readBytes(other), kOld);
+            QCOMPARE(entriesOf(m_folder), QStringList({"other.txt", "Pw.kvn"}));
+        } else {
+            QCOMPARE(entriesOf(m_folder), QStringList({"Pw.kvn"}));
+        }
+    }
+
+    // A save that cannot be made says why in the system's words, and leaves the old file
+    // exactly as it was with nothing half-written beside it.
+    void failureGivesTheRealReasonAndKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("reasons"); // one of them must be named
+        QTest::newRow("folder in the way")
+            << "folder" << QStringList {QString::fromLatin1(std::strerror(EISDIR))};
+        const QStringList denied {QString::fromLatin1(std::strerror(EACCES)),
+                                  QString::fromLatin1(std::strerror(EPERM))};
+        QTest::newRow("read-only folder, no file yet") << "read-only folder" << denied;
+        QTest::newRow("read-only file") << "read-only file" << denied;
+        QTest::newRow("full disk")
+            << "full disk" << QStringList {QString::fromLatin1(std::strerror(ENOSPC))};
+    }
+    void failureGivesTheRealReasonAndKeepsTheOldFile()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QStringList, reasons);
+        std::unique_ptr<test::SmallDisk> disk;
+        std::unique_ptr<test::ReadOnlyFolder> folder;
+        std::unique_ptr<test::ReadOnlyFile> file;
+        if (fault == "folder") {
+            fs::create_directory(m_path);
+        } else if (fault == "read-only folder") {
+            folder = std::make_unique<test::ReadOnlyFolder>(m_folder);
+            if (!folder->active())
+                QSKIP("this system cannot make a folder refuse new files");
+        } else if (fault == "read-only file") {
+            writeBytes(m_path, kOld);
+            file = std::make_unique<test::ReadOnlyFile>(m_path);
+            if (!file->active())
+                QSKIP("this system cannot make a file refuse writes");
+        } else {
+            disk = std::make_unique<test::SmallDisk>(m_folder, 64);
+            if (!disk->active())
+                QSKIP(disk->why().c_str());
+            writeBytes(m_path, kOld);
+            QVERIFY(disk->fill());
+        }
+        const QStringList before = entriesOf(m_folder);
+
+        const WriteResult result = m_files.writeFile(m_path, std::string(20000, 'n'));
+        QVERIFY(!result.ok);
+        QCOMPARE(result.path, m_path);
+        const QString error = QString::fromStdString(result.error);
+        QVERIFY2(error.startsWith("Could not save " + QString::fromStdString(m_path.string())),
+                 qPrintable(error));
+        bool named = false;
+        for (const QString &reason : reasons)
+            named = named || error.contains(reason);
+        QVERIFY2(named, qPrintable(error));
+        QVERIFY2(!error.contains("Unknown error"), qPrintable(error));
+        QCOMPARE(entriesOf(m_folder), before);
+        if (fault != "folder" && fault != "read-only folder")
+            QCOMPARE(readBytes(m_path), kOld);
+    }
+
+    // With an expected identity the file is replaced only while it is still that very file.
+    void expectedFileIsCheckedBeforeReplacing_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("unchanged") << "nothing" << true;
+        QTest::newRow("replaced by another save") << "replaced" << false;
+        QTest::newRow("changed in place") << "appended" << false;
+        QTest::newRow("replaced by a link") << "link" << false;
+        QTest::newRow("removed") << "removed" << false;
+    }
+    void expectedFileIsCheckedBeforeReplacing()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, written);
+        writeBytes(m_path, kOld);
+        const FileIdentity expected = m_files.identify(m_path);
+        const fs::path other = m_folder / "other.txt";
+        writeBytes(other, "someone else's");
+        if (meanwhile == "replaced") {
+            writeBytes(m_folder / "next", "another run's save");
+            fs::rename(m_folder / "next", m_path);
+        } else if (meanwhile == "appended") {
+            std::ofstream(m_path, std::ios::binary | std::ios::app) << "more";
+        } else if (meanwhile == "link") {
+            fs::remove(m_path);
+            fs::create_symlink(other, m_path);
+        } else if (meanwhile == "removed") {
+            fs::remove(m_path);
+        }
+        const std::string before = readBytes(m_path);
+
+        const WriteResult result = m_files.writeFile(m_path, "mine", &expected);
+        QCOMPARE(result.ok, written);
+        QCOMPARE(readBytes(m_path), written ? std::string("mine") : before);
+        QCOMPARE(readBytes(other), std::string("someone else's"));
+        if (!written)
+            QCOMPARE(result.errorCode, 0);
+    }
+
+    // Where nothing stood, a file that appears before the rename is never replaced.
+    void whereNothingStoodNothingIsOverwritten()
+    {
+        const FileIdentity nothing = m_files.identify(m_path);
+        QCOMPARE(nothing.kind, FileIdentity::Kind::None);
+        QVERIFY(m_files.writeFile(m_path, "first", &nothing).ok);
+        QVERIFY(!m_files.writeFile(m_path, "second", &nothing).ok);
+        QCOMPARE(readBytes(m_path), std::string("first"));
+    }
+
+    // A folder that refuses new files, over a file the user may still write: the expected file
+    // is written in place (made private on the way); anything else still fails.
+    void readOnlyFolderFallsBackToWritingInPlace_data()
+    {
+        QTest::addColumn<bool>("expectSame");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("the expected file") << true << true;
+        QTest::newRow("no expected file given") << false << false;
+    }
+    void readOnlyFolderFallsBackToWritingInPlace()
+    {
+        QFETCH(bool, expectSame);
+        QFETCH(bool, written);
+        writeBytes(m_path, kOld + kOld);
+        QCOMPARE(::chmod(m_path.c_str(), 0644), 0);
+        const FileIdentity expected = m_files.identify(m_path);
+        test::ReadOnlyFolder folder(m_folder);
+        if (!folder.active())
+            QSKIP("this system cannot make a folder refuse new files");
+        const WriteResult result
+            = m_files.writeFile(m_path, "short", expectSame ? &expected : nullptr);
+        QCOMPARE(result.ok, written);
+        QCOMPARE(readBytes(m_path), written ? std::string("short") : kOld + kOld);
+        QCOMPARE(modeOf(m_path), written ? 0600u : 0644u);
+        if (written) {
+            QCOMPARE(result.written.inode, expected.inode);
+            QCOMPARE(result.written, m_files.identify(m_path));
+        }
+    }
+
+    // A link leads to its final file; a link whose file is missing still names where it goes.
+    void originFollowsLinksToTheirFile()
+    {
+        const fs::path real = m_folder / "real" / "store.kvn";
+        fs::create_directory(real.parent_path());
+        fs::create_symlink("real/store.kvn", m_folder / "hop");
+        fs::create_symlink("hop", m_path);
+        FileOrigin origin = m_files.origin(m_path);
+        QVERIFY(origin.viaLink);
+        QCOMPARE(origin.resolved, fs::canonical(real.parent_path()) / "store.kvn");
+        QCOMPARE(origin.identity.kind, FileIdentity::Kind::None);
+        writeBytes(real, kOld);
+        origin = m_files.origin(m_path);
+        QCOMPARE(origin.identity, m_files.identify(real));
+        QCOMPARE(m_files.origin(real).viaLink, false);
+    }
+};
+
+QTEST_MAIN(TestAtomicFile)
+#include "tst_atomic_file.moc"
