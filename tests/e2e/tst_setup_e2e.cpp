@@ -6,6 +6,8 @@
 #include "TargetWindow.h"
 #include "XDesktop.h"
 
+#include "core/platform/RandomSource.h"
+#include "core/platform/qt/QtFileServices.h"
 #include "send/ScriptLanguage.h"
 #include "store/EntryLine.h"
 #include "store/Holders.h"
@@ -14,8 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <filesystem>
 
 using namespace kv::e2e;
 
@@ -44,6 +49,12 @@ const QPoint kFirstRow = QPoint(120 / 15 + 40, 120 / 15 + 8);
 // The first item of the command list ("ENTER").
 const QPoint kFirstCommand = QPoint(5280 / 15 + 30, 4080 / 15 + 8);
 
+class SystemRandom : public kv::RandomSource
+{
+public:
+    double uniform() override { return QRandomGenerator::system()->generateDouble(); }
+};
+
 } // namespace
 
 class TestSetupE2E : public QObject
@@ -52,6 +63,7 @@ class TestSetupE2E : public QObject
 private slots:
     void initTestCase();
     void typedEntriesReachTheFile();
+    void twoRunsOnOneFolderLoseNoEntry();
 
 private:
     std::optional<WindowId> waitAndFocus(const QString &title, int ms = 10000);
@@ -61,6 +73,10 @@ private:
     void key(const QString &key);
     // A box that may or may not come up: confirmed when it does.
     void confirmIfShown(const QString &title);
+    // The visible window of that program whose title matches.
+    std::optional<WindowId> windowOf(QProcess *program, const QString &title);
+    // In setup mode: types an entry into the form and adds it.
+    void addEntry(WindowId main, const QString &description);
 
     std::unique_ptr<XDesktop> m_desktop;
 };
@@ -117,6 +133,36 @@ void TestSetupE2E::confirmIfShown(const QString &title)
         QVERIFY(m_desktop->pressKeys({ QStringLiteral("Return") }));
         QTest::qWait(200);
     }
+}
+
+std::optional<WindowId> TestSetupE2E::windowOf(QProcess *program, const QString &title)
+{
+    QDeadlineTimer deadline(10000);
+    do {
+        const auto found = m_desktop->run(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                QString::number(program->processId()), QStringLiteral("--name"), title });
+        bool ok = false;
+        const WindowId id = found.out.split('\n').first().trimmed().toULong(&ok);
+        if (found.ok() && ok)
+            return id;
+        QTest::qWait(50);
+    } while (!deadline.hasExpired());
+    return std::nullopt;
+}
+
+void TestSetupE2E::addEntry(WindowId main, const QString &description)
+{
+    QVERIFY(m_desktop->activate(main));
+    QVERIFY(click(main, kSetup));
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->geometry(main)->width(), (7170 - 90) / 15, 5000);
+    QVERIFY(m_desktop->activate(main));
+    type(description);
+    QVERIFY(click(main, kUserId));
+    type(QStringLiteral("id"));
+    QVERIFY(click(main, kPass));
+    type(QStringLiteral("pw"));
+    key(QStringLiteral("Return"));
 }
 
 void TestSetupE2E::typedEntriesReachTheFile()
@@ -209,6 +255,76 @@ void TestSetupE2E::typedEntriesReachTheFile()
     answer(QStringLiteral("^Send\\?$"), {});
     QCOMPARE(target.waitForText(QStringLiteral("box\tpw2\n")), QStringLiteral("box\tpw2\n"));
     QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(10000));
+}
+
+// Two runs on one folder, each adding an entry: the first to close saves; the second is told the
+// file changed and keeps its entry in a copy beside it. No entry is lost.
+void TestSetupE2E::twoRunsOnOneFolderLoseNoEntry()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString program = folder.filePath(QStringLiteral("Kvane"));
+    QVERIFY(QFile::copy(QStringLiteral(KV_KVANE_PATH), program));
+    QFile(program).setPermissions(
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const std::filesystem::path passFile = folder.filePath(QStringLiteral("Pw.kvn")).toStdString();
+    kv::Holders h;
+    h.txtAdmin = kPassword;
+    h.lstDesc.push_back(kv::entryline::build({ "One", "u", "p", "{@USER@}", {}, 'P' }));
+    SystemRandom random;
+    kv::QtFileServices files;
+    const kv::SaveResult saved = kv::SavePassFile(passFile, h, random, files);
+    QVERIFY2(saved.ok, saved.error.c_str());
+
+    QProcess *first = m_desktop->start(program, {});
+    QVERIFY(first);
+    answer(QStringLiteral("^Keyvane$"), QString::fromLatin1(kPassword));
+    const auto firstMain = windowOf(first, kMainTitle);
+    QVERIFY(firstMain);
+    QProcess *second = m_desktop->start(program, {});
+    QVERIFY(second);
+    answer(QStringLiteral("^Keyvane$"), QString::fromLatin1(kPassword));
+    const auto secondMain = windowOf(second, kMainTitle);
+    QVERIFY(secondMain);
+
+    addEntry(*firstMain, QStringLiteral("Alpha"));
+    QVERIFY(click(*firstMain, kClose));
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->geometry(*firstMain)->width(), (3105 - 90) / 15, 5000);
+
+    addEntry(*secondMain, QStringLiteral("Beta"));
+    QVERIFY(click(*secondMain, kClose));
+    const auto changed = waitAndFocus(QStringLiteral("^Password File Changed$"));
+    QVERIFY2(changed, "the second run is told");
+    QTest::qWait(300);
+    const QString png = QStringLiteral(KV_SCREENSHOT_DIR "/password-file-changed.png");
+    QVERIFY(m_desktop->run(QStringLiteral("import"),
+        { QStringLiteral("-window"), QString::number(*changed), png }).ok());
+    key(QStringLiteral("alt+y")); // a copy beside it
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->geometry(*secondMain)->width(), (3105 - 90) / 15, 5000);
+
+    const std::pair<QProcess *, WindowId> runs[] = { { first, *firstMain }, { second, *secondMain } };
+    for (const auto &[run, main] : runs) {
+        QVERIFY(m_desktop->activate(main));
+        QVERIFY(click(main, kExit));
+        QVERIFY(run->state() == QProcess::NotRunning || run->waitForFinished(10000));
+    }
+
+    const auto descriptions = [](const std::filesystem::path &path) {
+        kv::Holders read;
+        read.txtPath = path;
+        read.txtAdmin = kPassword;
+        QStringList names;
+        if (kv::LoadPassFile(read) == kv::LoadResult::GoodPassword)
+            for (const std::string &line : read.lstDesc)
+                names << QString::fromStdString(kv::entryline::decode(line).description);
+        return names;
+    };
+    QCOMPARE(descriptions(passFile), QStringList({ "One", "Alpha" }));
+    const QStringList copies
+        = QDir(folder.path()).entryList({ QStringLiteral("Pw-copy-*.kvn") }, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(descriptions(folder.filePath(copies.first()).toStdString()),
+        QStringList({ "One", "Beta" }));
 }
 
 QTEST_MAIN(TestSetupE2E)
