@@ -140,7 +140,8 @@ std::optional<WindowId> TestSetupE2E::windowOf(QProcess *program, const QString 
     QDeadlineTimer deadline(10000);
     do {
         const auto found = m_desktop->run(QStringLiteral("xdotool"),
-            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+            { QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                QStringLiteral("--pid"),
                 QString::number(program->processId()), QStringLiteral("--name"), title });
         bool ok = false;
         const WindowId id = found.out.split('\n').first().trimmed().toULong(&ok);
@@ -294,6 +295,8 @@ void TestSetupE2E::twoRunsOnOneFolderLoseNoEntry()
     addEntry(*secondMain, QStringLiteral("Beta"));
     QVERIFY(click(*secondMain, kClose));
     const auto changed = waitAndFocus(QStringLiteral("^Password File Changed$"));
+    if (!changed)
+        m_desktop->screenshot(QStringLiteral(KV_SCREENSHOT_DIR "/two-runs-failed.png"));
     QVERIFY2(changed, "the second run is told");
     QTest::qWait(300);
     const QString png = QStringLiteral(KV_SCREENSHOT_DIR "/password-file-changed.png");
