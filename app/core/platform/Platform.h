@@ -6,6 +6,7 @@
 #include "core/platform/FileServices.h"
 #include "core/platform/KeystrokeSender.h"
 #include "core/platform/Launcher.h"
+#include "core/platform/Printers.h"
 #include "core/platform/ProgramFolder.h"
 #include "core/platform/RandomSource.h"
 
@@ -27,6 +28,7 @@ public:
         KeystrokeSender *keys = nullptr;
         Launcher *launcher = nullptr;
         FileDialogs *fileDialogs = nullptr;
+        Printers *printers = nullptr;
     };
 
     explicit Platform(const Services &services, QString programTitle);
@@ -43,6 +45,7 @@ public:
     KeystrokeSender &keys() const { return *required(m_services.keys); }
     Launcher &launcher() const { return *required(m_services.launcher); }
     FileDialogs &fileDialogs() const { return *required(m_services.fileDialogs); }
+    Printers &printers() const { return *required(m_services.printers); }
 
     // A message box; an empty title shows the program's own title.
     MsgResult msgBox(const QString &text, MsgButtons buttons = MsgButtons::OK,

@@ -5,6 +5,7 @@
 #include "core/platform/qt/QtFileDialogs.h"
 #include "core/platform/qt/QtFileServices.h"
 #include "core/platform/qt/QtLauncher.h"
+#include "core/platform/qt/QtPrinters.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,7 @@ struct QtPlatform::Impl {
     ExecutableFolder folder;
     QtLauncher launcher;
     QtFileDialogs fileDialogs;
+    QtPrinters printers;
     x11::X11KeystrokeSender keys{x11Display()};
 };
 
@@ -62,7 +64,8 @@ QtPlatform::QtPlatform() : m_impl(std::make_unique<Impl>())
                            .folder = &m_impl->folder,
                            .keys = &m_impl->keys,
                            .launcher = &m_impl->launcher,
-                           .fileDialogs = &m_impl->fileDialogs},
+                           .fileDialogs = &m_impl->fileDialogs,
+                           .printers = &m_impl->printers},
         QStringLiteral("Keyvane"));
 }
 
