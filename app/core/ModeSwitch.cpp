@@ -5,7 +5,10 @@
 #include "core/Globals.h"
 #include "core/HelpTexts.h"
 #include "core/MainLayout.h"
+#include "core/ToolkitColour.h"
 #include "core/platform/Platform.h"
+#include "settings/DefaultsString.h"
+#include "settings/Defaults_frm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,17 +20,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-namespace kv
-{
+namespace kv {
 
-namespace
-{
-
-// Character n (counted from 1) of the Defaults string, or 0 when the string is shorter.
-char defaultsAt(const std::string &defaults, std::size_t n)
-{
-    return n <= defaults.size() ? defaults[n - 1] : '\0';
-}
+namespace {
 
 void setForeground(QWidget *control, const QColor &colour)
 {
@@ -37,12 +32,14 @@ void setForeground(QWidget *control, const QColor &colour)
     control->setPalette(palette);
 }
 
-const QStringList kCommandWords = { QStringLiteral("ENTER"), QStringLiteral("PAUSE"),
-    QStringLiteral("TAB"), QStringLiteral("Text"), QStringLiteral("@USER@"),
-    QStringLiteral("@PASSWORD@"), QStringLiteral("@PROGRAM@"), QStringLiteral("@MSG_BOX@"),
-    QStringLiteral("@ALT: @"), QStringLiteral("UP"), QStringLiteral("DOWN"), QStringLiteral("LEFT"),
-    QStringLiteral("RIGHT"), QStringLiteral("BKSP"), QStringLiteral("ESC"), QStringLiteral("HOME"),
-    QStringLiteral("END"), QStringLiteral("PGDN"), QStringLiteral("PGUP") };
+const QStringList kCommandWords
+    = {QStringLiteral("ENTER"),     QStringLiteral("PAUSE"),     QStringLiteral("TAB"),
+       QStringLiteral("Text"),      QStringLiteral("@USER@"),    QStringLiteral("@PASSWORD@"),
+       QStringLiteral("@PROGRAM@"), QStringLiteral("@MSG_BOX@"), QStringLiteral("@ALT: @"),
+       QStringLiteral("UP"),        QStringLiteral("DOWN"),      QStringLiteral("LEFT"),
+       QStringLiteral("RIGHT"),     QStringLiteral("BKSP"),      QStringLiteral("ESC"),
+       QStringLiteral("HOME"),      QStringLiteral("END"),       QStringLiteral("PGDN"),
+       QStringLiteral("PGUP")};
 
 } // namespace
 
@@ -52,8 +49,8 @@ void Password_frm::layoutSendMode()
     const bool longList = defaultsAt(m_holders.txtDefaults, 2) == '1';
     const int buttonsTop = longList ? 5760 : 2760;
     setFormSizeTwips(kSendWidth, longList ? kLongListHeight : kSendHeight);
-    for (QWidget *b : { static_cast<QWidget *>(cmdExit), static_cast<QWidget *>(cmdSetup),
-             static_cast<QWidget *>(cmdOK), static_cast<QWidget *>(cmdHelp) })
+    for (QWidget *b : {static_cast<QWidget *>(cmdExit), static_cast<QWidget *>(cmdSetup),
+                       static_cast<QWidget *>(cmdOK), static_cast<QWidget *>(cmdHelp)})
         setTop(b, buttonsTop);
     setTop(lblCopyright1, longList ? 6100 : 3240);
     setHeight(lstDesc, longList ? 5310 : 2370);
@@ -63,14 +60,14 @@ void Password_frm::HideSetup()
 {
     layoutSendMode();
     centreOnScreen();
-    for (QWidget *c :
-        std::initializer_list<QWidget *> { cmdUP, cmdDown, cmdEdit, cmdDelete, cmdAlphabetize,
-            lblDescription, txtDescription, lblUserID, txtUserID, lblPass, txtPass, cmdAddToList,
-            lblDirections, cmdExit2, cmdDefaults, chkShowTips, lblShowTips, cmdAdvanced, Border1 })
+    for (QWidget *c : std::initializer_list<QWidget *> {
+             cmdUP, cmdDown, cmdEdit, cmdDelete, cmdAlphabetize, lblDescription, txtDescription,
+             lblUserID, txtUserID, lblPass, txtPass, cmdAddToList, lblDirections, cmdExit2,
+             cmdDefaults, chkShowTips, lblShowTips, cmdAdvanced, Border1})
         c->hide();
-    for (QWidget *c : { static_cast<QWidget *>(lstDesc), static_cast<QWidget *>(cmdHelp),
-             static_cast<QWidget *>(lblCopyright1), static_cast<QWidget *>(cmdExit),
-             static_cast<QWidget *>(cmdOK), static_cast<QWidget *>(cmdSetup) })
+    for (QWidget *c : {static_cast<QWidget *>(lstDesc), static_cast<QWidget *>(cmdHelp),
+                       static_cast<QWidget *>(lblCopyright1), static_cast<QWidget *>(cmdExit),
+                       static_cast<QWidget *>(cmdOK), static_cast<QWidget *>(cmdSetup)})
         c->show();
     lblCopyright1->move(twips(120), lblCopyright1->y());
     cmdHelp->move(twips(2640), cmdHelp->y());
@@ -82,78 +79,62 @@ void Password_frm::ShowSetup()
     centreOnScreen();
     layout::moveTo(cmdHelp, 6720, 120);
     layout::moveTo(lblCopyright1, 2040, 6120);
-    for (QWidget *c : { static_cast<QWidget *>(cmdExit), static_cast<QWidget *>(cmdOK),
-             static_cast<QWidget *>(cmdSetup) })
+    for (QWidget *c : {static_cast<QWidget *>(cmdExit), static_cast<QWidget *>(cmdOK),
+                       static_cast<QWidget *>(cmdSetup)})
         c->hide();
-    for (QWidget *c : std::initializer_list<QWidget *> { lstDesc, cmdHelp, lblCopyright1, cmdUP,
-             cmdDown, cmdEdit, cmdDelete, cmdAlphabetize, lblDescription, txtDescription, lblUserID,
-             txtUserID, lblPass, txtPass, cmdAddToList, lblDirections, cmdExit2, cmdDefaults,
-             chkShowTips, lblShowTips, cmdAdvanced })
+    for (QWidget *c : std::initializer_list<QWidget *> {
+             lstDesc,     cmdHelp,        lblCopyright1,  cmdUP,          cmdDown,   cmdEdit,
+             cmdDelete,   cmdAlphabetize, lblDescription, txtDescription, lblUserID, txtUserID,
+             lblPass,     txtPass,        cmdAddToList,   lblDirections,  cmdExit2,  cmdDefaults,
+             chkShowTips, lblShowTips,    cmdAdvanced})
         c->show();
 }
 
 void Password_frm::applyLabelColours(bool skin)
 {
     const QColor lightGrey(224, 224, 224);
-    for (QWidget *l : { lblPass, lblUserID, lblDescription })
+    for (QWidget *l : {lblPass, lblUserID, lblDescription})
         setForeground(l, skin ? QColor(Qt::white) : QColor(Qt::black));
-    for (QWidget *l : { lblDirections, Label5, Label6 })
+    setForeground(lblShowTips,
+                  skin ? QColor(Qt::white) : QApplication::palette().color(QPalette::WindowText));
+    for (QWidget *l : {lblDirections, Label5, Label6})
         setForeground(l, skin ? lightGrey : QColor(0, 0, 255));
     setForeground(lblRandom, skin ? lightGrey : QColor(Qt::white));
     setForeground(lblCopyright1, skin ? lightGrey : QColor(0x80, 0x80, 0x80));
-    for (QWidget *l : { Line1, Line2 })
+    for (QWidget *l : {Line1, Line2})
         setForeground(l, skin ? lightGrey : QColor(0x40, 0x40, 0x40));
+}
+
+void Password_frm::setSkin(char code)
+{
+    m_holders.txtSkin = std::string(1, code);
+    applyLabelColours(code != '0');
+    update();
+}
+
+void Password_frm::setListColour(int code)
+{
+    QPalette palette = lstDesc->palette();
+    palette.setColor(QPalette::Text, toolkitColour(listColour(code)));
+    lstDesc->setPalette(palette);
+}
+
+void Password_frm::setLargeDescription(bool large)
+{
+    layout::setTop(lblDirections, large ? 5520 : 3600);
+    layout::setHeight(txtDescription, large ? 1275 : 555);
 }
 
 void Password_frm::applyDefaults()
 {
     const std::string &defaults = m_holders.txtDefaults;
-    if (const char skin = defaultsAt(defaults, 4)) {
-        m_holders.txtSkin = std::string(1, skin);
-        if (skin != '0')
-            applyLabelColours(true);
-    }
-
-    QColor listText;
-    switch (defaultsAt(defaults, 5)) {
-    case '0':
-        listText = QColor(0, 0, 128);
-        break;
-    case '1':
-        listText = QColor(0, 0, 255);
-        break;
-    case '2':
-        listText = Qt::white;
-        break;
-    case '3':
-        listText = QApplication::palette().color(QPalette::ButtonText);
-        break;
-    case '4':
-        listText = QColor(128, 0, 0);
-        break;
-    default:
-        break;
-    }
-    if (listText.isValid()) {
-        QPalette palette = lstDesc->palette();
-        palette.setColor(QPalette::Text, listText);
-        lstDesc->setPalette(palette);
-    }
-
+    if (const char skin = defaultsAt(defaults, 4))
+        setSkin(skin);
+    if (const char colour = defaultsAt(defaults, 5); colour >= '0' && colour <= '4')
+        setListColour(colour - '0');
     layoutSendMode();
-
-    switch (defaultsAt(defaults, 6)) {
-    case '0':
-        layout::setTop(lblDirections, 3600);
-        layout::setHeight(txtDescription, 555);
-        break;
-    case '1':
-        layout::setTop(lblDirections, 5520);
-        layout::setHeight(txtDescription, 1275);
-        break;
-    default:
-        break;
-    }
+    if (const char large = defaultsAt(defaults, 6); large == '0' || large == '1')
+        setLargeDescription(large == '1');
 }
 
 void Password_frm::onSetupClicked()
@@ -174,7 +155,7 @@ void Password_frm::onSetupClicked()
     if (m_holders.lstDesc.empty())
         platform().msgBox(QStringLiteral("For Tips on how to use Keyvane,\n"
                                          "Click on  'Show Tips Screen'  checkbox at the right"),
-            MsgButtons::OK, MsgIcon::Information, QStringLiteral("Tip"));
+                          MsgButtons::OK, MsgIcon::Information, QStringLiteral("Tip"));
 }
 
 void Password_frm::onCloseSetupClicked()
@@ -183,8 +164,8 @@ void Password_frm::onCloseSetupClicked()
         return;
     if (QWidget *settings = FindForm(QStringLiteral("Defaults_frm"))) {
         platform().msgBox(QStringLiteral("Please close the Settings and Defaults form first."),
-            MsgButtons::OK, MsgIcon::Exclamation,
-            QStringLiteral("Settings and Defaults still open.."));
+                          MsgButtons::OK, MsgIcon::Exclamation,
+                          QStringLiteral("Settings and Defaults still open.."));
         settings->raise();
         settings->activateWindow();
         return;
@@ -199,7 +180,7 @@ void Password_frm::onCloseSetupClicked()
         || !txtPass->text().isEmpty()) {
         platform().msgBox(QStringLiteral("You have started a Description, UserID and Password but\n"
                                          "haven't added it to the list"),
-            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Incomplete Entry"));
+                          MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Incomplete Entry"));
         lblSaving->hide();
         cmdAddToList->setFocus();
         return;
@@ -239,7 +220,7 @@ void Password_frm::onDefaultsClicked()
 {
     if (helpTest(cmdDefaults))
         return;
-    // The settings window opens here once it exists (settings room).
+    Defaults_frm::showWindow(*this);
 }
 
 void Password_frm::onShowTipsLabelClicked()
