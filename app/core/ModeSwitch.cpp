@@ -20,9 +20,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-namespace kv {
+namespace kv
+{
 
-namespace {
+namespace
+{
 
 void setForeground(QWidget *control, const QColor &colour)
 {
@@ -32,14 +34,12 @@ void setForeground(QWidget *control, const QColor &colour)
     control->setPalette(palette);
 }
 
-const QStringList kCommandWords
-    = {QStringLiteral("ENTER"),     QStringLiteral("PAUSE"),     QStringLiteral("TAB"),
-       QStringLiteral("Text"),      QStringLiteral("@USER@"),    QStringLiteral("@PASSWORD@"),
-       QStringLiteral("@PROGRAM@"), QStringLiteral("@MSG_BOX@"), QStringLiteral("@ALT: @"),
-       QStringLiteral("UP"),        QStringLiteral("DOWN"),      QStringLiteral("LEFT"),
-       QStringLiteral("RIGHT"),     QStringLiteral("BKSP"),      QStringLiteral("ESC"),
-       QStringLiteral("HOME"),      QStringLiteral("END"),       QStringLiteral("PGDN"),
-       QStringLiteral("PGUP")};
+const QStringList kCommandWords = { QStringLiteral("ENTER"), QStringLiteral("PAUSE"),
+    QStringLiteral("TAB"), QStringLiteral("Text"), QStringLiteral("@USER@"),
+    QStringLiteral("@PASSWORD@"), QStringLiteral("@PROGRAM@"), QStringLiteral("@MSG_BOX@"),
+    QStringLiteral("@ALT: @"), QStringLiteral("UP"), QStringLiteral("DOWN"), QStringLiteral("LEFT"),
+    QStringLiteral("RIGHT"), QStringLiteral("BKSP"), QStringLiteral("ESC"), QStringLiteral("HOME"),
+    QStringLiteral("END"), QStringLiteral("PGDN"), QStringLiteral("PGUP") };
 
 } // namespace
 
@@ -49,8 +49,8 @@ void Password_frm::layoutSendMode()
     const bool longList = defaultsAt(m_holders.txtDefaults, 2) == '1';
     const int buttonsTop = longList ? 5760 : 2760;
     setFormSizeTwips(kSendWidth, longList ? kLongListHeight : kSendHeight);
-    for (QWidget *b : {static_cast<QWidget *>(cmdExit), static_cast<QWidget *>(cmdSetup),
-                       static_cast<QWidget *>(cmdOK), static_cast<QWidget *>(cmdHelp)})
+    for (QWidget *b : { static_cast<QWidget *>(cmdExit), static_cast<QWidget *>(cmdSetup),
+             static_cast<QWidget *>(cmdOK), static_cast<QWidget *>(cmdHelp) })
         setTop(b, buttonsTop);
     setTop(lblCopyright1, longList ? 6100 : 3240);
     setHeight(lstDesc, longList ? 5310 : 2370);
@@ -60,14 +60,14 @@ void Password_frm::HideSetup()
 {
     layoutSendMode();
     centreOnScreen();
-    for (QWidget *c : std::initializer_list<QWidget *> {
-             cmdUP, cmdDown, cmdEdit, cmdDelete, cmdAlphabetize, lblDescription, txtDescription,
-             lblUserID, txtUserID, lblPass, txtPass, cmdAddToList, lblDirections, cmdExit2,
-             cmdDefaults, chkShowTips, lblShowTips, cmdAdvanced, Border1})
+    for (QWidget *c :
+        std::initializer_list<QWidget *> { cmdUP, cmdDown, cmdEdit, cmdDelete, cmdAlphabetize,
+            lblDescription, txtDescription, lblUserID, txtUserID, lblPass, txtPass, cmdAddToList,
+            lblDirections, cmdExit2, cmdDefaults, chkShowTips, lblShowTips, cmdAdvanced, Border1 })
         c->hide();
-    for (QWidget *c : {static_cast<QWidget *>(lstDesc), static_cast<QWidget *>(cmdHelp),
-                       static_cast<QWidget *>(lblCopyright1), static_cast<QWidget *>(cmdExit),
-                       static_cast<QWidget *>(cmdOK), static_cast<QWidget *>(cmdSetup)})
+    for (QWidget *c : { static_cast<QWidget *>(lstDesc), static_cast<QWidget *>(cmdHelp),
+             static_cast<QWidget *>(lblCopyright1), static_cast<QWidget *>(cmdExit),
+             static_cast<QWidget *>(cmdOK), static_cast<QWidget *>(cmdSetup) })
         c->show();
     lblCopyright1->move(twips(120), lblCopyright1->y());
     cmdHelp->move(twips(2640), cmdHelp->y());
@@ -79,29 +79,28 @@ void Password_frm::ShowSetup()
     centreOnScreen();
     layout::moveTo(cmdHelp, 6720, 120);
     layout::moveTo(lblCopyright1, 2040, 6120);
-    for (QWidget *c : {static_cast<QWidget *>(cmdExit), static_cast<QWidget *>(cmdOK),
-                       static_cast<QWidget *>(cmdSetup)})
+    for (QWidget *c : { static_cast<QWidget *>(cmdExit), static_cast<QWidget *>(cmdOK),
+             static_cast<QWidget *>(cmdSetup) })
         c->hide();
-    for (QWidget *c : std::initializer_list<QWidget *> {
-             lstDesc,     cmdHelp,        lblCopyright1,  cmdUP,          cmdDown,   cmdEdit,
-             cmdDelete,   cmdAlphabetize, lblDescription, txtDescription, lblUserID, txtUserID,
-             lblPass,     txtPass,        cmdAddToList,   lblDirections,  cmdExit2,  cmdDefaults,
-             chkShowTips, lblShowTips,    cmdAdvanced})
+    for (QWidget *c : std::initializer_list<QWidget *> { lstDesc, cmdHelp, lblCopyright1, cmdUP,
+             cmdDown, cmdEdit, cmdDelete, cmdAlphabetize, lblDescription, txtDescription, lblUserID,
+             txtUserID, lblPass, txtPass, cmdAddToList, lblDirections, cmdExit2, cmdDefaults,
+             chkShowTips, lblShowTips, cmdAdvanced })
         c->show();
 }
 
 void Password_frm::applyLabelColours(bool skin)
 {
     const QColor lightGrey(224, 224, 224);
-    for (QWidget *l : {lblPass, lblUserID, lblDescription})
+    for (QWidget *l : { lblPass, lblUserID, lblDescription })
         setForeground(l, skin ? QColor(Qt::white) : QColor(Qt::black));
     setForeground(lblShowTips,
-                  skin ? QColor(Qt::white) : QApplication::palette().color(QPalette::WindowText));
-    for (QWidget *l : {lblDirections, Label5, Label6})
+        skin ? QColor(Qt::white) : QApplication::palette().color(QPalette::WindowText));
+    for (QWidget *l : { lblDirections, Label5, Label6 })
         setForeground(l, skin ? lightGrey : QColor(0, 0, 255));
     setForeground(lblRandom, skin ? lightGrey : QColor(Qt::white));
     setForeground(lblCopyright1, skin ? lightGrey : QColor(0x80, 0x80, 0x80));
-    for (QWidget *l : {Line1, Line2})
+    for (QWidget *l : { Line1, Line2 })
         setForeground(l, skin ? lightGrey : QColor(0x40, 0x40, 0x40));
 }
 
@@ -155,7 +154,7 @@ void Password_frm::onSetupClicked()
     if (m_holders.lstDesc.empty())
         platform().msgBox(QStringLiteral("For Tips on how to use Keyvane,\n"
                                          "Click on  'Show Tips Screen'  checkbox at the right"),
-                          MsgButtons::OK, MsgIcon::Information, QStringLiteral("Tip"));
+            MsgButtons::OK, MsgIcon::Information, QStringLiteral("Tip"));
 }
 
 void Password_frm::onCloseSetupClicked()
@@ -164,8 +163,8 @@ void Password_frm::onCloseSetupClicked()
         return;
     if (QWidget *settings = FindForm(QStringLiteral("Defaults_frm"))) {
         platform().msgBox(QStringLiteral("Please close the Settings and Defaults form first."),
-                          MsgButtons::OK, MsgIcon::Exclamation,
-                          QStringLiteral("Settings and Defaults still open.."));
+            MsgButtons::OK, MsgIcon::Exclamation,
+            QStringLiteral("Settings and Defaults still open.."));
         settings->raise();
         settings->activateWindow();
         return;
@@ -180,7 +179,7 @@ void Password_frm::onCloseSetupClicked()
         || !txtPass->text().isEmpty()) {
         platform().msgBox(QStringLiteral("You have started a Description, UserID and Password but\n"
                                          "haven't added it to the list"),
-                          MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Incomplete Entry"));
+            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Incomplete Entry"));
         lblSaving->hide();
         cmdAddToList->setFocus();
         return;

@@ -4,9 +4,11 @@
 #include "core/platform/Platform.h"
 #include "password/LimitedReply.h"
 
-namespace kv {
+namespace kv
+{
 
-namespace {
+namespace
+{
 
 // One input box of the setup chain: its limits, and the first line of the box shown after an
 // empty reply.
