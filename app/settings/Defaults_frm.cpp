@@ -8,6 +8,7 @@
 #include "core/platform/Platform.h"
 #include "password/ChangePassword.h"
 #include "password/TypedText.h"
+#include "print/PrintButton.h"
 #include "settings/DefaultsString.h"
 #include "settings/SkinPictures.h"
 #include "store/FixedValues.h"
@@ -176,6 +177,8 @@ void Defaults_frm::connectHandlers()
     connect(cmdLicenseAgree, &QPushButton::clicked, this, &Defaults_frm::onLicenseClicked);
     connect(cmdChangePass, &QPushButton::clicked, this, &Defaults_frm::onChangePassClicked);
     connect(cmdClose, &QPushButton::clicked, this, &Defaults_frm::onOkClicked);
+    connect(cmdPrint, &QPushButton::clicked, this,
+            [this] { PrintButton::click(m_main, cmdPrint, cmdClose); });
 }
 
 void Defaults_frm::load()

@@ -1,7 +1,6 @@
 #include "core/HelpTexts.h"
 #include "core/Password_frm.h"
-#include "print/PrintButton.h"
-#include "print/PrintingMod.h"
+#include "settings/Defaults_frm.h"
 #include "store/EntryLine.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestText.h"
@@ -9,7 +8,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace kv;
@@ -19,31 +17,25 @@ using kv::test::ScriptedDesktop;
 
 namespace {
 
-// The print button as the settings window holds it: a window named Defaults_frm with cmdPrint
-// and its OK button cmdClose, over a main window whose list holds the entries.
+// The settings window over a main window whose list holds the entries.
 struct Fixture {
     QTemporaryDir dir;
     ScriptedDesktop desk {dir.path().toStdString()};
     QPointer<Password_frm> main {new Password_frm};
-    QWidget settings;
-    QPushButton *cmdPrint = new QPushButton(QStringLiteral("Print Password &File"), &settings);
-    QPushButton *cmdClose = new QPushButton(QStringLiteral("&OK"), &settings);
+    QPointer<Defaults_frm> settings;
 
     Fixture()
     {
-        settings.setObjectName(QStringLiteral("Defaults_frm"));
-        cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-        cmdClose->setObjectName(QStringLiteral("cmdClose"));
-        auto *layout = new QVBoxLayout(&settings);
-        layout->addWidget(cmdPrint);
-        layout->addWidget(cmdClose);
         desk.setPrinters({"Office", "Keyvane_PDF"});
-        settings.show();
-        settings.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&settings));
-        cmdPrint->setFocus();
+        settings = Defaults_frm::showWindow(*main);
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        settings->cmdPrint->setFocus();
     }
-    ~Fixture() { delete main.data(); }
+    ~Fixture()
+    {
+        delete settings.data();
+        delete main.data();
+    }
 
     void entries(const std::vector<Entry> &list)
     {
@@ -51,7 +43,7 @@ struct Fixture {
             main->holders().lstDesc.push_back(entryline::build(e));
         main->refreshList();
     }
-    void click() { PrintButton::click(*main, cmdPrint, cmdClose); }
+    void click() { settings->cmdPrint->click(); }
     int dialogs() const
     {
         return int(std::count_if(
@@ -76,7 +68,7 @@ private slots:
     {
         Fixture f;
         f.entries({{"Bank", "jo", "pw", "{@USER@}", {}, 'P'}});
-        setHelpPointer(&f.settings, true);
+        setHelpPointer(f.settings, true);
         f.click();
         const auto boxes = f.desk.messageBoxes();
         QCOMPARE(boxes.size(), std::size_t(1));
@@ -86,7 +78,7 @@ private slots:
                                 "you to print your passwords."));
         QCOMPARE(f.dialogs(), 0);
         QVERIFY(f.desk.printJobs().empty());
-        QVERIFY(!isHelpPointer(&f.settings));
+        QVERIFY(!isHelpPointer(f.settings));
     }
 
     void emptyListNothingToPrint()
@@ -100,7 +92,7 @@ private slots:
         QCOMPARE(boxes[0].icon, MsgIcon::Exclamation);
         QCOMPARE(f.dialogs(), 0);
         QVERIFY(f.desk.printJobs().empty());
-        QVERIFY(f.cmdClose->hasFocus());
+        QVERIFY(f.settings->cmdClose->hasFocus());
     }
 
     void cancelPrintsNothing()
@@ -113,7 +105,7 @@ private slots:
                  Printers::PD_NOSELECTION | Printers::PD_DISABLEPRINTTOFILE);
         QVERIFY(f.desk.messageBoxes().empty());
         QVERIFY(f.desk.printJobs().empty());
-        QVERIFY(f.cmdClose->hasFocus());
+        QVERIFY(f.settings->cmdClose->hasFocus());
     }
 
     // OK: the whole list on the chosen printer, Letter portrait "Times New Roman" 10 pt whatever
@@ -139,7 +131,7 @@ private slots:
         QCOMPARE(job.texts(),
                  (std::vector<std::string> {cp("• Bänk"), "    UserID: jo", "    Password: pw1",
                                             cp("• Mail"), "    UserID:", "    Password: pw2"}));
-        QVERIFY(f.cmdClose->hasFocus());
+        QVERIFY(f.settings->cmdClose->hasFocus());
     }
 
     // Failures are told, never passed over: a printer that cannot be opened, and a failure part
@@ -175,7 +167,7 @@ private slots:
         QVERIFY(job.ended());
         QVERIFY(!job.lines().empty());
         QCOMPARE(job.lines().back().page, 1);
-        QVERIFY(f.cmdClose->hasFocus());
+        QVERIFY(f.settings->cmdClose->hasFocus());
     }
 };
 

@@ -30,6 +30,9 @@ QPrinter &preparedPrinter(QPrinter &printer, const PageSetup &setup)
 {
     printer.setPageSize(QPageSize(setup.paper));
     printer.setPageOrientation(setup.orientation);
+    // The drawing area is what the printer can print on: Qt's own default margins would move
+    // every position away from where the printout places it.
+    printer.setPageMargins(printer.pageLayout().minimumMargins(), printer.pageLayout().units());
     return printer;
 }
 
