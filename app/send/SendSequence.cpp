@@ -251,12 +251,14 @@ void SendSequence::finish()
     if (m_form.exitProgram() || !alive())
         return;
     // The save failed and the user was told; the program stays so nothing is lost. Put the
-    // window back without the sent entry's fields, so the user can try the exit again.
+    // window back without the sent entry's fields and target, so the user can try the exit again.
     h.lstCommands.clear();
     m_form.txtDescription->clear();
     m_form.txtUserID->clear();
     m_form.txtPass->clear();
     m_form.txtCommands->clear();
+    h.txtProgPath.clear();
+    h.txtProgOrWeb = std::string(1, 'P');
     m_form.show();
 }
 

@@ -478,10 +478,13 @@ private slots:
     }
 
     // A save that fails at the end keeps the program and the changes, with the sent entry's
-    // fields cleared, so the user can put things right and exit again.
+    // fields and target cleared, so the user can put things right and exit again.
     void failedSaveKeepsProgram()
     {
-        Password_frm &form = window({ entry("me", "secret", "{@PASSWORD@}") });
+        Entry sent = entry("me", "secret", "{@PROGRAM@}  {@PASSWORD@}");
+        sent.targetKind = 'W';
+        sent.targetPath = "www.example.org";
+        Password_frm &form = window({ sent });
         form.holders().chkSaveChanges = true;
         m_desktop->failNextSaveAfterWrites(0);
 
@@ -492,6 +495,9 @@ private slots:
         QVERIFY(form.holders().chkSaveChanges);
         QVERIFY(form.txtPass->text().isEmpty());
         QVERIFY(form.holders().lstCommands.empty());
+        // A later entry without a target of its own must not inherit this one's.
+        QCOMPARE(form.holders().txtProgPath, std::string());
+        QCOMPARE(form.holders().txtProgOrWeb, std::string("P"));
         const auto boxes = m_desktop->messageBoxes();
         QCOMPARE(boxes.size(), std::size_t(1));
         QCOMPARE(boxes[0].icon, MsgIcon::Critical);
