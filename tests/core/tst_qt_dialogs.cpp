@@ -1,4 +1,5 @@
-// The real message boxes: how Escape and the close box answer.
+// The real message boxes: how Escape and the close box answer, and that a box is wide enough
+// for its title.
 #include "core/platform/qt/QtDialogs.h"
 
 #include <QApplication>
@@ -19,11 +20,13 @@ namespace
 {
 
 // Runs `act` on the box once it is up, then presses its first button if it is still open.
-void whenShown(const std::function<void(QMessageBox &)> &act)
+void whenShown(const std::function<void(QMessageBox &)> &act, int *widthSeen = nullptr)
 {
-    QTimer::singleShot(0, [act] {
+    QTimer::singleShot(0, [act, widthSeen] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         QVERIFY(box);
+        if (widthSeen)
+            *widthSeen = box->width();
         act(*box);
         QTimer::singleShot(0, [box = QPointer<QMessageBox>(box)] {
             if (box && box->isVisible())
@@ -70,6 +73,27 @@ private slots:
             { QStringLiteral("Incorrect Password: Do you want to try again?"),
                 QStringLiteral("Incorrect Password"), buttons, MsgIcon::Critical, false });
         QCOMPARE(result, answer);
+    }
+
+    // Titles of real boxes whose text is shorter than the title.
+    void boxIsAsWideAsItsTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("recovered password")
+            << "Password Recovery" << "Your Password is:\n\nabcd";
+        QTest::newRow("help") << "Help for the Alphabetize Button" << "Sorts the list.";
+    }
+    void boxIsAsWideAsItsTitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        int width = 0;
+        whenShown([](QMessageBox &) { }, &width);
+        QtDialogs().messageBox({ text, title, MsgButtons::OK, MsgIcon::Information, false });
+        QVERIFY(QtDialogs::titleBarWidth(title) > QFontMetrics(QApplication::font()).horizontalAdvance(title));
+        QVERIFY2(width >= QtDialogs::titleBarWidth(title),
+            qPrintable(QStringLiteral("%1 < %2").arg(width).arg(QtDialogs::titleBarWidth(title))));
     }
 };
 

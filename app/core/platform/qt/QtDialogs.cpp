@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -28,6 +30,9 @@ QMessageBox::Icon toQt(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// Room in a title bar beside the title: the window icon and the bar's buttons with margins.
+constexpr int kTitleBarControls = 120;
+
 // A Yes/No box has no way to back out: like the system's own boxes it ignores Escape and its
 // close box, so only a button answers it.
 class AnswerByButtonOnly : public QObject
@@ -51,6 +56,12 @@ protected:
 
 } // namespace
 
+int QtDialogs::titleBarWidth(const QString &title)
+{
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + kTitleBarControls;
+}
 
 MsgResult QtDialogs::messageBox(const MessageBoxRequest &request)
 {
@@ -78,6 +89,11 @@ MsgResult QtDialogs::messageBox(const MessageBoxRequest &request)
         box.installEventFilter(&buttonsOnly);
     else
         box.setEscapeButton(static_cast<QAbstractButton *>(second ? second : first));
+    // The box sizes itself to its text; a short text under a long title would cut the title.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(request.title), 0, QSizePolicy::Minimum,
+                          QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     const bool pressedFirst = box.clickedButton() == static_cast<QAbstractButton *>(first);
     switch (request.buttons) {
