@@ -3,7 +3,6 @@
 #include "store/Cipher.h"
 #include "store/FixedValues.h"
 
-#include <cerrno>
 #include <fstream>
 #include <system_error>
 
@@ -55,18 +54,6 @@ std::optional<std::vector<std::string>> readLeadingLines(
         line.push_back(char(c));
     }
     return lines;
-}
-
-std::string readProblem(const std::filesystem::path &path)
-{
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer)) { }
-    if (in.is_open() && !in.bad())
-        return {};
-    const int error = errno;
-    return error ? std::generic_category().message(error) : std::string("it cannot be read");
 }
 
 std::optional<std::string> storedDefaults(const std::filesystem::path &path)

@@ -86,20 +86,9 @@ UnlockOutcome RunUnlockCycle(Password_frm &main, const std::filesystem::path &pa
     for (;;) {
         if (!askForPassword(main))
             return UnlockOutcome::EndProgram;
-        // A file that cannot be read would turn away every password, and asking again could
-        // never help: say what is wrong instead. (Without a password, or without a file, the
-        // loader decides below.)
-        if (!holders.txtAdmin.empty() && platform().files().isOrdinaryFile(path)) {
-            if (const std::string problem = readProblem(path); !problem.empty()) {
-                platform().msgBox(QStringLiteral("The Password file located at ") + shownPath(path)
-                        + QStringLiteral("\ncannot be read:\n") + QString::fromStdString(problem)
-                        + QStringLiteral("\n\nKeyvane will close now."),
-                    MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Password File"));
-                return UnlockOutcome::EndProgram;
-            }
-        }
         const std::size_t listed = holders.lstDesc.size();
-        switch (LoadPassFile(holders)) {
+        std::string unreadable;
+        switch (LoadPassFile(holders, &unreadable)) {
         case LoadResult::GoodPassword:
             return UnlockOutcome::Loaded;
         case LoadResult::CorruptFile:
@@ -114,6 +103,15 @@ UnlockOutcome RunUnlockCycle(Password_frm &main, const std::filesystem::path &pa
         case LoadResult::NoKey:
             return UnlockOutcome::EndProgram;
         case LoadResult::BadPassword:
+            // A file that cannot be read would turn away every password, and asking again
+            // could never help: say what is wrong instead.
+            if (!unreadable.empty()) {
+                platform().msgBox(QStringLiteral("The Password file located at ") + shownPath(path)
+                        + QStringLiteral("\ncannot be read:\n") + QString::fromStdString(unreadable)
+                        + QStringLiteral("\n\nKeyvane will close now."),
+                    MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Password File"));
+                return UnlockOutcome::EndProgram;
+            }
             break;
         }
         const MsgResult retry

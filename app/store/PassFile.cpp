@@ -6,6 +6,7 @@
 #include "store/FixedValues.h"
 #include "store/Holders.h"
 
+#include <cerrno>
 #include <fstream>
 #include <system_error>
 
@@ -95,7 +96,7 @@ LoadResult LoadPassFileBytes(std::string_view bytes, Holders &holders)
     return result;
 }
 
-LoadResult LoadPassFile(Holders &holders)
+LoadResult LoadPassFile(Holders &holders, std::string *unreadable)
 {
     if (holders.txtAdmin.empty())
         return LoadResult::NoKey;
@@ -104,9 +105,18 @@ LoadResult LoadPassFile(Holders &holders)
         return LoadResult::GoodPassword;
     // A file that cannot be opened or read is reported like a wrong password; the stream is
     // read in blocks so a read error ends the loop instead of escaping as an exception.
+    const auto cannotRead = [unreadable] {
+        if (unreadable) {
+            const int error = errno;
+            *unreadable = error ? std::generic_category().message(error)
+                                : std::string("it cannot be read");
+        }
+        return LoadResult::BadPassword;
+    };
+    errno = 0;
     std::ifstream in(holders.txtPath, std::ios::binary);
     if (!in)
-        return LoadResult::BadPassword;
+        return cannotRead();
     std::string bytes;
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(holders.txtPath, sizeError);
@@ -117,10 +127,10 @@ LoadResult LoadPassFile(Holders &holders)
         while (in.read(block, sizeof block) || in.gcount() > 0)
             bytes.append(block, std::size_t(in.gcount()));
     } catch (const std::exception &) {
-        return LoadResult::BadPassword;
+        return cannotRead();
     }
     if (in.bad())
-        return LoadResult::BadPassword;
+        return cannotRead();
     return LoadPassFileBytes(bytes, holders);
 }
 
