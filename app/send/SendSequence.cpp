@@ -196,9 +196,10 @@ SendSequence::Step SendSequence::startTarget()
         const std::string path = h.txtProgPath;
         const std::filesystem::path program(cp1252::toUtf8(path));
         if (!path.empty() && PathExists(program)) {
-            // A launch that fails is passed over; its wait still runs.
-            m_focusGuarded = false;
-            platform().launcher().startProgram(program);
+            // A launch that fails is passed over; its wait still runs, and the window that had
+            // the focus stays the only right target.
+            if (platform().launcher().startProgram(program))
+                m_focusGuarded = false;
             WaitMs(1500);
             return alive() ? Step::Next : Step::Gone;
         }
@@ -209,14 +210,15 @@ SendSequence::Step SendSequence::startTarget()
     if (h.txtProgOrWeb == "W") {
         if (h.txtProgPath.empty())
             return Step::Next;
-        m_focusGuarded = false;
         lblWebSite->setText(text(h.txtProgPath));
-        HyperlinkLabel(lblWebSite, HyperlinkOpen, &m_form);
+        const OpenResult opened = HyperlinkLabel(lblWebSite, HyperlinkOpen, &m_form);
         pump();
         if (!alive())
             return Step::Gone;
         if (UrlFailed())
             return Step::Finish;
+        if (opened == OpenResult::Opened)
+            m_focusGuarded = false;
         WaitMs(3000);
         return alive() ? Step::Next : Step::Gone;
     }
