@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QFont>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>

@@ -1,12 +1,13 @@
 #include "setup/InstallSequence.h"
 
+#include "core/Globals.h"
 #include "core/InstallerTemp.h"
 #include "core/platform/Platform.h"
 #include "setup/InstallFiles.h"
 #include "setup/InstallRules.h"
 #include "setup/Setup1_frm.h"
 #include "setup/ShortcutLibrary.h"
-#include "shortcut/ShortcutResult.h"
+#include "ShortcutResult.h"
 #include "store/Cp1252.h"
 
 #include <QApplication>
@@ -46,7 +47,7 @@ void InstallSequence::progress(int percent)
 
 void InstallSequence::wait(int ms)
 {
-    platform().events().waitMs(ms);
+    WaitMs(ms);
 }
 
 void InstallSequence::copy(const char *name, const std::filesystem::path &target, mode_t mode)

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shortcut/vanecut.h"
+#include "vanecut.h"
 
 namespace kv::installer {
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,9 +46,13 @@ public:
     }
     ~SetupFixture()
     {
-        const auto windows = QApplication::topLevelWidgets();
-        for (QWidget *w : windows)
-            delete w;
+        // Windows of their own only: a combo box's pop-up is top-level too, but owned by its box.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (!w->parent())
+                windows << w;
+        for (const QPointer<QWidget> &w : windows)
+            delete w.data();
         m_desktop.reset();
     }
 

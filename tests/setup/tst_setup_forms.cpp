@@ -105,7 +105,11 @@ private slots:
         QFETCH(QString, typed);
         Setup1_frm *w = m_f->openSetup();
         w->cboHotkey->lineEdit()->clear();
-        QTest::keyClicks(w->cboHotkey->lineEdit(), typed);
+        // Qt Test types ASCII keys only; other characters arrive as an input method would.
+        if (typed.isEmpty() || typed.front().unicode() < 128)
+            QTest::keyClicks(w->cboHotkey->lineEdit(), typed);
+        else
+            w->cboHotkey->lineEdit()->insert(typed);
         w->cmdOK->click();
 
         const auto boxes = m_f->desktop().messageBoxes();
@@ -211,8 +215,9 @@ private slots:
     {
         auto *w = new Disclaimer_frm;
         w->show();
-        QCloseEvent close;
-        QApplication::sendSpontaneousEvent(w, &close);
+        QCloseEvent fromWindowManager;
+        QSpontaneKeyEvent::setSpontaneous(&fromWindowManager);
+        qApp->notify(w, &fromWindowManager); // sendEvent() would clear the flag
         QVERIFY(kv::IsFormLoaded(QStringLiteral("Disclaimer_frm")));
     }
 
