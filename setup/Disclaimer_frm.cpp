@@ -5,9 +5,9 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QFont>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QFont>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -31,7 +31,8 @@ QPixmap pictureStrip(QSize size)
     small.setBold(true);
     paint.setFont(small);
     int x = 2;
-    for (const QString &key : {QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("P")}) {
+    for (const QString &key :
+         {QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("P")}) {
         const int width = paint.fontMetrics().horizontalAdvance(key) + 6;
         const QRect cap(x, 1, width, size.height() - 3);
         paint.setPen(QColor(64, 64, 64));
@@ -46,7 +47,8 @@ QPixmap pictureStrip(QSize size)
 
 } // namespace
 
-Disclaimer_frm::Disclaimer_frm(QWidget *parent) : Form(QStringLiteral("Disclaimer_frm"), parent)
+Disclaimer_frm::Disclaimer_frm(QWidget *parent)
+    : Form(QStringLiteral("Disclaimer_frm"), parent)
 {
     setFixedDialogLook(QStringLiteral("Keyvane Setup"), 7440, 5730);
 

@@ -14,7 +14,10 @@ namespace {
 
 class Fd {
 public:
-    explicit Fd(int fd) : m_fd(fd) {}
+    explicit Fd(int fd)
+        : m_fd(fd)
+    {
+    }
     ~Fd()
     {
         if (m_fd >= 0)
@@ -81,8 +84,7 @@ int CreateInstallFolder(const std::filesystem::path &folder)
     const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
         return errno;
-    struct stat st {
-    };
+    struct stat st { };
     if (::fstat(dir.get(), &st) != 0)
         return errno;
     if (st.st_uid == ::getuid() && (st.st_mode & 07777) != 0700 && ::fchmod(dir.get(), 0700) != 0)
@@ -96,15 +98,14 @@ int CopyReplacing(const std::filesystem::path &source, const std::filesystem::pa
     const Fd from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!from.valid())
         return errno;
-    struct stat st {
-    };
+    struct stat st { };
     if (::fstat(from.get(), &st) != 0)
         return errno;
     if (!S_ISREG(st.st_mode))
         return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
 
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX"))
-                           .string();
+    std::string temp
+        = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     Fd to(::mkostemp(temp.data(), O_CLOEXEC));
     if (!to.valid())
         return errno;

@@ -25,8 +25,8 @@ bool endsWith(std::string_view text, std::string_view end)
 std::string DefaultInstallFolder(std::string_view desktopPath)
 {
     const std::string first = lower(desktopPath.substr(0, 18));
-    const std::string last = lower(desktopPath.size() > 8 ? desktopPath.substr(desktopPath.size() - 8)
-                                                          : desktopPath);
+    const std::string last
+        = lower(desktopPath.size() > 8 ? desktopPath.substr(desktopPath.size() - 8) : desktopPath);
     if (first == "c:\\documents and s") {
         if (last == "\\desktop")
             return std::string(desktopPath.substr(0, desktopPath.size() - 7)) + "Kvane\\";

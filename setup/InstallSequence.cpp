@@ -1,5 +1,6 @@
 #include "setup/InstallSequence.h"
 
+#include "ShortcutResult.h"
 #include "core/Globals.h"
 #include "core/InstallerTemp.h"
 #include "core/platform/Platform.h"
@@ -7,7 +8,6 @@
 #include "setup/InstallRules.h"
 #include "setup/Setup1_frm.h"
 #include "setup/ShortcutLibrary.h"
-#include "ShortcutResult.h"
 #include "store/Cp1252.h"
 
 #include <QApplication>
@@ -33,9 +33,9 @@ constexpr int kListenerAnswerMs = 5000;
 } // namespace
 
 InstallSequence::InstallSequence(Setup1_frm &form)
-    : m_form(form),
-      m_setupFolder(platform().folder().programFolder()),
-      m_installFolder(QFile::encodeName(form.txtJustPath->text()).toStdString())
+    : m_form(form)
+    , m_setupFolder(platform().folder().programFolder())
+    , m_installFolder(QFile::encodeName(form.txtJustPath->text()).toStdString())
 {
 }
 
@@ -54,9 +54,10 @@ void InstallSequence::copy(const char *name, const std::filesystem::path &target
 {
     const std::filesystem::path source = m_setupFolder / name;
     if (const int error = CopyReplacing(source, target, mode))
-        throw Stop{error, QStringLiteral("Cannot copy %1 to %2: %3")
-                              .arg(pathText(source), pathText(target),
-                                   QString::fromLocal8Bit(std::strerror(error)))};
+        throw Stop {error,
+                    QStringLiteral("Cannot copy %1 to %2: %3")
+                        .arg(pathText(source), pathText(target),
+                             QString::fromLocal8Bit(std::strerror(error)))};
     platform().events().pumpEvents();
 }
 
@@ -92,9 +93,9 @@ void InstallSequence::run()
         const std::filesystem::path temp = InstallerTempFolder();
         // A temporary folder that is not ours could hold a library planted by someone else.
         if (tempError)
-            throw Stop{tempError, QStringLiteral("The temporary folder %1 cannot be used: %2")
-                                      .arg(pathText(temp),
-                                           QString::fromLocal8Bit(std::strerror(tempError)))};
+            throw Stop {tempError,
+                        QStringLiteral("The temporary folder %1 cannot be used: %2")
+                            .arg(pathText(temp), QString::fromLocal8Bit(std::strerror(tempError)))};
         copy(kShortcutLibraryName.data(), temp / kShortcutLibraryName, 0700);
         wait(300);
         // Beside the program goes what it needs at run time here: the hotkey listener (the
@@ -120,7 +121,7 @@ void InstallSequence::makeShortcuts(const QString &hotkey)
 {
     const ShortcutLibrary library(InstallerTempFolder() / kShortcutLibraryName);
     if (!library.isBound())
-        throw Stop{library.errorNumber(), QString::fromStdString(library.error())};
+        throw Stop {library.errorNumber(), QString::fromStdString(library.error())};
 
     // The library takes Western code-page texts.
     const std::filesystem::path program = m_installFolder / kProgram;
@@ -200,8 +201,8 @@ void InstallSequence::finish(const QString &hotkey)
             + m_problems.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + restart;
         icon = MsgIcon::Exclamation;
     }
-    const bool restartNow = platform().msgBox(text, MsgButtons::YesNo, icon,
-                                              QStringLiteral("Setup Complete"))
+    const bool restartNow
+        = platform().msgBox(text, MsgButtons::YesNo, icon, QStringLiteral("Setup Complete"))
         == MsgResult::Yes;
     if (restartNow) {
         std::string why;

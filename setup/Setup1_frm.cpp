@@ -50,7 +50,8 @@ QWidget *frame(QWidget *parent, const char *name, int left, int top, int width, 
 
 } // namespace
 
-Setup1_frm::Setup1_frm(QWidget *parent) : Form(QStringLiteral("Setup1_frm"), parent)
+Setup1_frm::Setup1_frm(QWidget *parent)
+    : Form(QStringLiteral("Setup1_frm"), parent)
 {
     // A title bar with a close button, but no minimize or maximize button.
     setFixedDialogLook(QStringLiteral("Keyvane Setup"), kWidth, kHeight);
@@ -64,8 +65,8 @@ Setup1_frm::Setup1_frm(QWidget *parent) : Form(QStringLiteral("Setup1_frm"), par
         cboHotkey->addItem(QString(QLatin1Char(c)));
     cboHotkey->setEditText(QStringLiteral("P"));
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    const std::string proposed = LocalFolder(DefaultInstallFolder(desktop.toStdString()),
-                                             QDir::homePath().toStdString());
+    const std::string proposed
+        = LocalFolder(DefaultInstallFolder(desktop.toStdString()), QDir::homePath().toStdString());
     setInstallFolder(QString::fromStdString(proposed));
     moveToScreenCentre();
 }
@@ -73,8 +74,9 @@ Setup1_frm::Setup1_frm(QWidget *parent) : Form(QStringLiteral("Setup1_frm"), par
 void Setup1_frm::buildControls()
 {
     Frame1 = frame(this, "Frame1", 240, 360, 6495, 2415);
-    Label3 = label(Frame1, "Label3", QStringLiteral("Select a location to install the Keyvane folder."),
-                   240, 120, 6255, 255);
+    Label3 = label(Frame1, "Label3",
+                   QStringLiteral("Select a location to install the Keyvane folder."), 240, 120,
+                   6255, 255);
     Label1 = label(Frame1, "Label1",
                    QStringLiteral("NOTE:  You should be installing Keyvane as the user who will be "
                                   "using the program.  You MUST choose a directory that the user "
@@ -131,8 +133,7 @@ void Setup1_frm::setInstallFolder(const QString &folder)
 {
     txtPath->setText(folder);
     txtPath->setToolTip(folder);
-    txtJustPath->setText(
-        QString::fromStdString(WithoutFinalSeparator(folder.toStdString(), '/')));
+    txtJustPath->setText(QString::fromStdString(WithoutFinalSeparator(folder.toStdString(), '/')));
 }
 
 void Setup1_frm::CreateNewDirectory(const QString &path)

@@ -9,7 +9,8 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fputs("Keyvane Setup needs a desktop: no display is set (DISPLAY is empty).\n", stderr);
+        std::fputs("Keyvane Setup needs a desktop: no display is set (DISPLAY is empty).\n",
+                   stderr);
         return 1;
     }
     QApplication app(argc, argv);

@@ -38,8 +38,8 @@ void Form::setFormLook()
     setFont(arial);
 }
 
-QPushButton *Form::addButton(const char *name, const QString &caption, int left, int top,
-                             int width, int height)
+QPushButton *Form::addButton(const char *name, const QString &caption, int left, int top, int width,
+                             int height)
 {
     auto *button = new QPushButton(caption, this);
     button->setObjectName(QLatin1String(name));

@@ -65,8 +65,7 @@ int MakeInstallerTemp()
         ::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir.valid())
         return errno == ENOTDIR || errno == ELOOP ? EPERM : errno;
-    struct stat st {
-    };
+    struct stat st { };
     if (::fstat(dir.get(), &st) != 0)
         return errno;
     if (st.st_uid != ::getuid())
@@ -87,8 +86,7 @@ void ClearInstallerTemp()
         return;
     const Fd dir(
         ::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat dirStat {
-    };
+    struct stat dirStat { };
     if (!dir.valid() || ::fstat(dir.get(), &dirStat) != 0 || dirStat.st_uid != ::getuid())
         return;
 

@@ -31,7 +31,8 @@ QPoint centre(int left, int top, int width, int height)
 }
 // The installer's windows.
 const QPoint kSetupAgree = centre(6240, 5160, 1095, 375);
-const QPoint kHotkeyBox = centre(240 + 5640, 2880 + 120, 615, 315);
+// The hotkey box's edit part, left of its drop-down arrow.
+const QPoint kHotkeyBox = QPoint((240 + 5640) / 15 + 8, (2880 + 120 + 315 / 2) / 15);
 const QPoint kSetupOK = centre(5640, 3720, 1095, 375);
 // Keyvane's windows.
 const QPoint kAgree = centre(5640, 5160, 1695, 375);
@@ -50,8 +51,7 @@ QByteArray readAll(const QString &path)
 
 unsigned modeOf(const QString &path)
 {
-    struct stat st {
-    };
+    struct stat st { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777)
                                                                  : 0u;
 }
@@ -92,8 +92,8 @@ void TestInstallE2E::initTestCase()
     for (const QString &folder : {m_home, runtime, m_user.filePath(QStringLiteral("data")),
                                   m_user.filePath(QStringLiteral("config"))})
         QVERIFY(QDir().mkpath(folder));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                       | QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", QFile::encodeName(m_home));
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_user.filePath(QStringLiteral("data"))));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_user.filePath(QStringLiteral("config"))));
@@ -214,13 +214,12 @@ void TestInstallE2E::installThenHotkeyStartsKeyvane()
     QVERIFY(QFile::exists(folder + QStringLiteral("/Readme.txt")));
     QVERIFY(QFile::exists(m_user.filePath(QStringLiteral("data/applications/Keyvane.desktop"))));
     QVERIFY(QFile::exists(m_user.filePath(QStringLiteral("config/autostart/kvhotkey.desktop"))));
-    const auto listening = m_desktop->run(
-        folder + QStringLiteral("/kvhotkey"),
-        {QStringLiteral("--status"), QStringLiteral("Keyvane.desktop"), QStringLiteral("--timeout"),
-         QStringLiteral("3000")});
+    const auto listening
+        = m_desktop->run(folder + QStringLiteral("/kvhotkey"),
+                         {QStringLiteral("--status"), QStringLiteral("Keyvane.desktop"),
+                          QStringLiteral("--timeout"), QStringLiteral("3000")});
     QVERIFY2(listening.ok(), listening.err.constData());
-    const QString library
-        = m_user.filePath(QStringLiteral("run/KVNTemp/libvanecut.so"));
+    const QString library = m_user.filePath(QStringLiteral("run/KVNTemp/libvanecut.so"));
     QVERIFY(QFile::exists(library));
 
     // First run, from the hotkey: the agreement, then the first-time setup.

@@ -67,8 +67,7 @@ public:
     }
     static unsigned mode(const std::filesystem::path &path)
     {
-        struct stat st {
-        };
+        struct stat st { };
         return ::lstat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
     }
 
@@ -84,7 +83,10 @@ public:
     const std::filesystem::path &home() const { return m_home; }
     std::filesystem::path installFolder() const { return m_home / "Kvane"; }
     std::filesystem::path tempLibrary() const { return m_runtime / "KVNTemp" / "libvanecut.so"; }
-    std::filesystem::path desktopEntry() const { return m_data / "applications" / "Keyvane.desktop"; }
+    std::filesystem::path desktopEntry() const
+    {
+        return m_data / "applications" / "Keyvane.desktop";
+    }
     std::filesystem::path autostartEntry() const
     {
         return m_config / "autostart" / "kvhotkey.desktop";

@@ -13,18 +13,23 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::newRow("profile desktop") << R"(C:\Documents and Settings\Ann\Desktop)"
                                          << R"(C:\Documents and Settings\Ann\Kvane\)";
-        QTest::newRow("profile desktop, other case")
-            << R"(c:\DOCUMENTS AND SETTINGS\ann\DESKTOP)" << R"(c:\DOCUMENTS AND SETTINGS\ann\Kvane\)";
+        QTest::newRow("profile desktop, other case") << R"(c:\DOCUMENTS AND SETTINGS\ann\DESKTOP)"
+                                                     << R"(c:\DOCUMENTS AND SETTINGS\ann\Kvane\)";
         QTest::newRow("profile, desktop named otherwise")
-            << R"(C:\Documents and Settings\Ann\Schreibtisch)" << R"(C:\Kvane\)";
-        QTest::newRow("Windows 9x desktop") << R"(C:\WINDOWS\DESKTOP)" << R"(C:\Program Files\Kvane\)";
-        QTest::newRow("Windows 9x desktop, lower case")
-            << R"(c:\windows\desktop)" << R"(C:\Program Files\Kvane\)";
+            << R"(C:\Documents and Settings\Ann\Schreibtisch)"
+            << R"(C:\Kvane\)";
+        QTest::newRow("Windows 9x desktop") << R"(C:\WINDOWS\DESKTOP)"
+                                            << R"(C:\Program Files\Kvane\)";
+        QTest::newRow("Windows 9x desktop, lower case") << R"(c:\windows\desktop)"
+                                                        << R"(C:\Program Files\Kvane\)";
         QTest::newRow("NT profile") << R"(C:\WINNT\Profiles\Ann\Desktop)"
                                     << R"(C:\Program Files\Kvane\)";
-        QTest::newRow("other drive") << R"(D:\Documents and Settings\Ann\Desktop)" << R"(C:\Kvane\)";
-        QTest::newRow("Linux desktop") << "/home/ann/Desktop" << R"(C:\Kvane\)";
-        QTest::newRow("no desktop") << "" << R"(C:\Kvane\)";
+        QTest::newRow("other drive") << R"(D:\Documents and Settings\Ann\Desktop)"
+                                     << R"(C:\Kvane\)";
+        QTest::newRow("Linux desktop") << "/home/ann/Desktop"
+                                       << R"(C:\Kvane\)";
+        QTest::newRow("no desktop") << ""
+                                    << R"(C:\Kvane\)";
     }
     void defaultFolder()
     {
@@ -38,12 +43,21 @@ private slots:
         QTest::addColumn<QString>("windowsForm");
         QTest::addColumn<QString>("home");
         QTest::addColumn<QString>("local");
-        QTest::newRow("default") << R"(C:\Kvane\)" << "/home/ann" << "/home/ann/Kvane/";
-        QTest::newRow("home with slash") << R"(C:\Kvane\)" << "/home/ann/" << "/home/ann/Kvane/";
-        QTest::newRow("lower-case drive") << R"(c:\Kvane\)" << "/root" << "/root/Kvane/";
-        QTest::newRow("deeper") << R"(C:\Program Files\Kvane\)" << "/home/ann"
+        QTest::newRow("default") << R"(C:\Kvane\)"
+                                 << "/home/ann"
+                                 << "/home/ann/Kvane/";
+        QTest::newRow("home with slash") << R"(C:\Kvane\)"
+                                         << "/home/ann/"
+                                         << "/home/ann/Kvane/";
+        QTest::newRow("lower-case drive") << R"(c:\Kvane\)"
+                                          << "/root"
+                                          << "/root/Kvane/";
+        QTest::newRow("deeper") << R"(C:\Program Files\Kvane\)"
+                                << "/home/ann"
                                 << "/home/ann/Program Files/Kvane/";
-        QTest::newRow("already local") << "/opt/Kvane/" << "/home/ann" << "/opt/Kvane/";
+        QTest::newRow("already local") << "/opt/Kvane/"
+                                       << "/home/ann"
+                                       << "/opt/Kvane/";
     }
     void localFolder()
     {
@@ -89,9 +103,12 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("just");
-        QTest::newRow("folder") << "/home/ann/Kvane/" << "/home/ann/Kvane";
-        QTest::newRow("no separator") << "/home/ann/Kvane" << "/home/ann/Kvane";
-        QTest::newRow("root stays") << "/" << "/";
+        QTest::newRow("folder") << "/home/ann/Kvane/"
+                                << "/home/ann/Kvane";
+        QTest::newRow("no separator") << "/home/ann/Kvane"
+                                      << "/home/ann/Kvane";
+        QTest::newRow("root stays") << "/"
+                                    << "/";
     }
     void withoutFinalSeparator()
     {

@@ -2,6 +2,7 @@
 
 #include "DesktopEntry.h"
 #include "core/Globals.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -61,7 +62,7 @@ private slots:
         QCOMPARE(w->lblProgress->text(), QStringLiteral("Installation Progress:  100%"));
 
         const auto &timeline = m_f->desktop().timeline();
-        QCOMPARE(waits(timeline), (std::vector<int>{100, 700, 700, 700, 300, 300, 300}));
+        QCOMPARE(waits(timeline), (std::vector<int> {100, 700, 700, 700, 300, 300, 300}));
         const auto boxes = m_f->desktop().messageBoxes();
         QCOMPARE(boxes.size(), size_t(1));
         QCOMPARE(boxes[0].text, kCompleted.arg('Q'));
@@ -84,16 +85,17 @@ private slots:
         // The desktop entry starts the installed program; the listener starts at login and now.
         const auto entry = kv::shortcut::parseDesktopEntry(m_f->readFile(m_f->desktopEntry()));
         QVERIFY(entry);
-        QCOMPARE(entry->exec, std::vector<std::string>{(folder / "Kvane").string()});
+        QCOMPARE(entry->exec, std::vector<std::string> {(folder / "Kvane").string()});
         QCOMPARE(entry->hotkey, std::string("Q"));
         const auto autostart
             = kv::shortcut::parseDesktopEntry(m_f->readFile(m_f->autostartEntry()));
         QVERIFY(autostart);
-        QCOMPARE(autostart->exec, std::vector<std::string>{(folder / "kvhotkey").string()});
+        QCOMPARE(autostart->exec, std::vector<std::string> {(folder / "kvhotkey").string()});
         QCOMPARE(autostart->hotkey, std::string());
-        const auto start = std::find_if(timeline.begin(), timeline.end(), [](const DesktopEvent &e) {
-            return e.kind == DesktopEvent::Kind::ListenerStart;
-        });
+        const auto start
+            = std::find_if(timeline.begin(), timeline.end(), [](const DesktopEvent &e) {
+                  return e.kind == DesktopEvent::Kind::ListenerStart;
+              });
         QVERIFY(start != timeline.end());
         QCOMPARE(start->text, QString::fromStdString((folder / "kvhotkey").string()));
         QVERIFY(start + 1 != timeline.end());
@@ -109,19 +111,21 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("progress");
         QTest::newRow("program missing from the setup folder")
-            << "no program" << "2 Cannot copy %setup%/Kvane to %home%/Kvane/Kvane: No such file or directory"
+            << "no program"
+            << "2 Cannot copy %setup%/Kvane to %home%/Kvane/Kvane: No such file or directory"
             << "10%";
-        QTest::newRow("shortcut library missing")
-            << "no library"
-            << "2 Cannot copy %setup%/libvanecut.so to %run%/KVNTemp/libvanecut.so: No such file or "
-               "directory"
-            << "40%";
+        QTest::newRow("shortcut library missing") << "no library"
+                                                  << "2 Cannot copy %setup%/libvanecut.so to "
+                                                     "%run%/KVNTemp/libvanecut.so: No such file or "
+                                                     "directory"
+                                                  << "40%";
         QTest::newRow("temporary folder is a link to another folder")
             << "temp is a link"
             << "1 The temporary folder %run%/KVNTemp cannot be used: Operation not permitted"
             << "40%";
         QTest::newRow("library without CreateShortcut")
-            << "no symbol" << "453 Can't find DLL entry point CreateShortcut in %run%/KVNTemp/libvanecut.so"
+            << "no symbol"
+            << "453 Can't find DLL entry point CreateShortcut in %run%/KVNTemp/libvanecut.so"
             << "70%";
     }
     void failingStepEndsTheInstall()
@@ -160,19 +164,46 @@ private slots:
         QVERIFY(!fs::exists(elsewhere) || fs::is_empty(elsewhere));
     }
 
+    // An older copy at the target does not make a failed copy look like success.
+    void failedCopyOverAnOlderCopyEndsTheInstall()
+    {
+        const fs::path folder = m_f->installFolder();
+        fs::create_directories(folder);
+        m_f->writeFile(folder / "Kvane", "the program, version 1");
+        kv::test::ReadOnlyFolder readOnly(folder);
+        if (!readOnly.active())
+            QSKIP("no way to make a folder refuse new files here");
+
+        Setup1_frm *w = m_f->openSetup();
+        w->cmdOK->click();
+        const auto boxes = m_f->desktop().messageBoxes();
+        QCOMPARE(boxes.size(), size_t(1));
+        const QString prefix
+            = QStringLiteral(" Cannot copy %1 to %2: ")
+                  .arg(QString::fromStdString((m_f->setupFolder() / "Kvane").string()),
+                       QString::fromStdString((folder / "Kvane").string()));
+        QVERIFY2(boxes[0].text.contains(prefix), qPrintable(boxes[0].text));
+        QCOMPARE(w->lblProgress->text(), QStringLiteral("Installation Progress:  10%"));
+        QCOMPARE(m_f->readFile(folder / "Kvane"), std::string("the program, version 1"));
+        QVERIFY(!fs::exists(m_f->desktopEntry()));
+    }
+
     // When the hotkey is not ready the user is told what failed and why, not "Successfully".
     void hotkeyProblemsAreTold_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("told");
         QTest::newRow("shortcut cannot be written")
-            << "applications is a file" << "The shortcut for Ctrl+Alt+P could not be created: ";
+            << "applications is a file"
+            << "The shortcut for Ctrl+Alt+P could not be created: ";
         QTest::newRow("key held by another program")
-            << "held" << "Ctrl+Alt+P is already taken by another program: xbindkeys holds "
-                         "Ctrl+Alt+P. Run Setup again and choose another letter.";
+            << "held"
+            << "Ctrl+Alt+P is already taken by another program: xbindkeys holds "
+               "Ctrl+Alt+P. Run Setup again and choose another letter.";
         QTest::newRow("no listener runs")
-            << "no listener" << "The hotkey listener is not running: no answer. Ctrl+Alt+P "
-                                "works after you log in again.";
+            << "no listener"
+            << "The hotkey listener is not running: no answer. Ctrl+Alt+P "
+               "works after you log in again.";
     }
     void hotkeyProblemsAreTold()
     {
@@ -192,7 +223,8 @@ private slots:
         QCOMPARE(boxes.size(), size_t(1));
         QVERIFY2(boxes[0].text.contains(told), qPrintable(boxes[0].text));
         QVERIFY(!boxes[0].text.contains(QStringLiteral("Successfully")));
-        QVERIFY(boxes[0].text.endsWith(QStringLiteral("Do you want to restart your computer now?")));
+        QVERIFY(
+            boxes[0].text.endsWith(QStringLiteral("Do you want to restart your computer now?")));
         QCOMPARE(boxes[0].icon, kv::MsgIcon::Exclamation);
         QCOMPARE(boxes[0].title, QStringLiteral("Setup Complete"));
         // The files are in place all the same.

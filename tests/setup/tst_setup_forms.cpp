@@ -25,8 +25,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QRect>("twips");
-        QTest::newRow("Frame1") << "Frame1" << "" << QRect(240, 360, 6495, 2415);
-        QTest::newRow("Label3") << "Label3" << "Select a location to install the Keyvane folder."
+        QTest::newRow("Frame1") << "Frame1"
+                                << "" << QRect(240, 360, 6495, 2415);
+        QTest::newRow("Label3") << "Label3"
+                                << "Select a location to install the Keyvane folder."
                                 << QRect(240, 120, 6255, 255);
         QTest::newRow("Label1")
             << "Label1"
@@ -34,18 +36,24 @@ private slots:
                "program.  You MUST choose a directory that the user will ALWAYS have Read and "
                "Write access to."
             << QRect(240, 480, 6015, 735);
-        QTest::newRow("cmdChangeLocation") << "cmdChangeLocation" << "&Change Location"
-                                           << QRect(240, 1440, 1455, 375);
-        QTest::newRow("txtPath") << "txtPath" << "" << QRect(1920, 1500, 4335, 285);
-        QTest::newRow("Frame2") << "Frame2" << "" << QRect(240, 2880, 6495, 495);
+        QTest::newRow("cmdChangeLocation") << "cmdChangeLocation"
+                                           << "&Change Location" << QRect(240, 1440, 1455, 375);
+        QTest::newRow("txtPath") << "txtPath"
+                                 << "" << QRect(1920, 1500, 4335, 285);
+        QTest::newRow("Frame2") << "Frame2"
+                                << "" << QRect(240, 2880, 6495, 495);
         QTest::newRow("Label2") << "Label2"
                                 << "Select a Hotkey to bring up Keyvane       Ctrl  +  Alt  +"
                                 << QRect(240, 120, 5295, 255);
-        QTest::newRow("cboHotkey") << "cboHotkey" << "" << QRect(5640, 120, 615, 315);
-        QTest::newRow("cmdExit") << "cmdExit" << "E&xit Setup" << QRect(240, 3720, 1095, 375);
-        QTest::newRow("lblProgress") << "lblProgress" << "Installation Progress:  0%"
-                                     << QRect(2280, 3720, 2655, 255);
-        QTest::newRow("cmdOK") << "cmdOK" << "&OK" << QRect(5640, 3720, 1095, 375);
+        QTest::newRow("cboHotkey") << "cboHotkey"
+                                   << "" << QRect(5640, 120, 615, 315);
+        QTest::newRow("cmdExit") << "cmdExit"
+                                 << "E&xit Setup" << QRect(240, 3720, 1095, 375);
+        QTest::newRow("lblProgress")
+            << "lblProgress"
+            << "Installation Progress:  0%" << QRect(2280, 3720, 2655, 255);
+        QTest::newRow("cmdOK") << "cmdOK"
+                               << "&OK" << QRect(5640, 3720, 1095, 375);
     }
     void setupWindowAsDesigned()
     {
@@ -55,11 +63,13 @@ private slots:
         Setup1_frm *w = m_f->openSetup();
         QCOMPARE(w->windowTitle(), QStringLiteral("Keyvane Setup"));
         QCOMPARE(w->size(), QSize(kv::twips(6975), kv::twips(4305)));
-        QVERIFY(!(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(
+            !(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         auto *control = w->findChild<QWidget *>(name);
         QVERIFY(control);
-        QCOMPARE(control->geometry(), QRect(kv::twips(twips.x()), kv::twips(twips.y()),
-                                            kv::twips(twips.width()), kv::twips(twips.height())));
+        QCOMPARE(control->geometry(),
+                 QRect(kv::twips(twips.x()), kv::twips(twips.y()), kv::twips(twips.width()),
+                       kv::twips(twips.height())));
         if (auto *label = qobject_cast<QLabel *>(control))
             QCOMPARE(label->text(), caption);
         if (auto *button = qobject_cast<QPushButton *>(control))
@@ -129,10 +139,14 @@ private slots:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("path");
-        QTest::newRow("a folder gets Kvane") << "/srv/apps" << "/srv/apps/Kvane/";
-        QTest::newRow("root") << "/" << "/Kvane/";
-        QTest::newRow("a Kvane folder is taken as it is") << "/srv/Kvane" << "/srv/Kvane/";
-        QTest::newRow("nothing chosen changes nothing") << "" << "";
+        QTest::newRow("a folder gets Kvane") << "/srv/apps"
+                                             << "/srv/apps/Kvane/";
+        QTest::newRow("root") << "/"
+                              << "/Kvane/";
+        QTest::newRow("a Kvane folder is taken as it is") << "/srv/Kvane"
+                                                          << "/srv/Kvane/";
+        QTest::newRow("nothing chosen changes nothing") << ""
+                                                        << "";
     }
     void changeLocation()
     {
@@ -147,7 +161,8 @@ private slots:
 
         const auto &timeline = m_f->desktop().timeline();
         QCOMPARE(timeline.back().kind, DesktopEvent::Kind::FolderBrowser);
-        QCOMPARE(timeline.back().title, QStringLiteral("Select location to create the Kvane folder"));
+        QCOMPARE(timeline.back().title,
+                 QStringLiteral("Select location to create the Kvane folder"));
         QCOMPARE(w->txtPath->text(), path);
         QCOMPARE(w->txtPath->toolTip(), path);
         QCOMPARE(w->txtJustPath->text(), path.chopped(path.size() > 1 ? 1 : 0));
@@ -181,16 +196,16 @@ private slots:
         w->show();
         QCOMPARE(w->windowTitle(), QStringLiteral("Keyvane Setup"));
         QCOMPARE(w->size(), QSize(kv::twips(7440), kv::twips(5730)));
-        QCOMPARE(w->Text1->geometry(), QRect(kv::twips(120), kv::twips(120), kv::twips(7215),
-                                             kv::twips(4935)));
+        QCOMPARE(w->Text1->geometry(),
+                 QRect(kv::twips(120), kv::twips(120), kv::twips(7215), kv::twips(4935)));
         QVERIFY(w->Text1->isReadOnly());
         QVERIFY(w->Text1->toPlainText().contains(QStringLiteral("Pw.kvn")));
         QCOMPARE(w->cmdClose->text(), QStringLiteral("I &Disagree"));
         QCOMPARE(w->cmdClose->geometry().topLeft(), QPoint(kv::twips(240), kv::twips(5160)));
         QCOMPARE(w->cmdAgree->text(), QStringLiteral("I &Agree"));
         QCOMPARE(w->cmdAgree->geometry().topLeft(), QPoint(kv::twips(6240), kv::twips(5160)));
-        QCOMPARE(w->Picture1->geometry(), QRect(kv::twips(2880), kv::twips(5280), kv::twips(1475),
-                                                kv::twips(230)));
+        QCOMPARE(w->Picture1->geometry(),
+                 QRect(kv::twips(2880), kv::twips(5280), kv::twips(1475), kv::twips(230)));
         QVERIFY(!w->Picture1->pixmap().isNull());
     }
 

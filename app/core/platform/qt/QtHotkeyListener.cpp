@@ -64,13 +64,13 @@ HotkeyStatus QtHotkeyListener::status(const std::filesystem::path &listener,
         return result;
     }
     if (query.error() == QProcess::FailedToStart) {
-        result.message = "the hotkey listener could not be started: "
-            + query.errorString().toStdString();
+        result.message
+            = "the hotkey listener could not be started: " + query.errorString().toStdString();
         return result;
     }
     result.message = QString::fromLocal8Bit(query.readAllStandardError()).trimmed().toStdString();
     result.state = query.exitStatus() == QProcess::NormalExit ? stateOf(query.exitCode())
-                                                               : HotkeyStatus::State::Failed;
+                                                              : HotkeyStatus::State::Failed;
     if (result.message.empty() && result.state == HotkeyStatus::State::Failed)
         result.message = "the hotkey listener failed";
     return result;
