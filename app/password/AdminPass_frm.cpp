@@ -5,6 +5,7 @@
 #include "core/platform/Platform.h"
 #include "password/PassFileHeader.h"
 #include "password/TypedText.h"
+#include "settings/SkinPictures.h"
 #include "store/Cipher.h"
 #include "store/FixedValues.h"
 
@@ -119,8 +120,12 @@ void AdminPass_frm::load()
         close();
         return;
     }
-    if (defaultsSkinCode(*defaults) != '0')
+    const char skin = defaultsSkinCode(*defaults);
+    if (skin != '0')
         Label1->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    // The chosen skin is the background tile; only that one picture is read.
+    if (const QPixmap picture = skins::picture(skin); !picture.isNull())
+        Image1->setPixmap(picture);
 }
 
 void AdminPass_frm::paintEvent(QPaintEvent *)
