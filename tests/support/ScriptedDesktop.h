@@ -16,7 +16,20 @@ namespace kv::test {
 
 // One thing the program did on the desktop, in the order it happened.
 struct DesktopEvent {
-    enum class Kind { MessageBox, InputBox, Wait, Pump, Keys, StartProgram, OpenAddress, FileDialog };
+    enum class Kind {
+        MessageBox,
+        InputBox,
+        Wait,
+        Pump,
+        Keys,
+        StartProgram,
+        OpenAddress,
+        FileDialog,
+        FolderBrowser, // text: the path chosen (empty: nothing); title: the browser's title
+        Restart,
+        ListenerStart, // text: the listener program
+        ListenerStatus, // text: the desktop entry asked about
+    };
     Kind kind = Kind::Pump;
     QString text;  // message or prompt
     QString title;
@@ -33,7 +46,9 @@ struct DesktopEvent {
 // are real (in a folder the test owns), with a seam to make the next save fail part-way.
 class ScriptedDesktop {
 public:
-    explicit ScriptedDesktop(std::filesystem::path programFolder);
+    // programTitle: the title of boxes that have none of their own.
+    explicit ScriptedDesktop(std::filesystem::path programFolder,
+                             const QString &programTitle = QStringLiteral("Keyvane"));
     ~ScriptedDesktop();
 
     Platform &platform() { return *m_platform; }
@@ -50,6 +65,11 @@ public:
     void failNextSaveAfterWrites(int writes) { m_failAfterWrites = writes; }
     // The user's choice in the next file dialog (an unanswered dialog is cancelled).
     void chooseFile(const FileDialogAnswer &answer) { m_fileAnswers.push_back(answer); }
+
+    // The user's choice in the next folder browser (an unanswered browser is cancelled).
+    void chooseFolder(const QString &folder) { m_folderAnswers.push_back(folder); }
+    // What the hotkey listener answers to every status question (default: the key is grabbed).
+    void setHotkeyStatus(const HotkeyStatus &status) { m_hotkeyStatus = status; }
 
     // Whether keystrokes can be synthesized on this desktop (true unless a test says not).
     void setKeysAvailable(bool available) { m_keysAvailable = available; }
@@ -69,6 +89,7 @@ private:
     class Keys;
     class Launch;
     class FileDialogs;
+    class Installer;
     friend class Events;
     friend class Boxes;
     friend class Files;
@@ -78,6 +99,8 @@ private:
     std::deque<std::optional<QString>> m_inputAnswers;
     std::deque<std::function<void()>> m_waitActions;
     std::deque<FileDialogAnswer> m_fileAnswers;
+    std::deque<QString> m_folderAnswers;
+    HotkeyStatus m_hotkeyStatus{HotkeyStatus::State::Grabbed, {}};
     std::optional<int> m_failAfterWrites;
     std::uint32_t m_clock = 1000;
     int m_idleWaits = 0;
@@ -92,6 +115,7 @@ private:
     std::unique_ptr<Keys> m_keys;
     std::unique_ptr<Launch> m_launcher;
     std::unique_ptr<FileDialogs> m_fileDialogs;
+    std::unique_ptr<Installer> m_installer;
     std::unique_ptr<Platform> m_platform;
 };
 
