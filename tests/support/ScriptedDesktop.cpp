@@ -201,6 +201,7 @@ public:
     void rememberFocus() override {}
     void restoreFocus() override {}
     bool focusIsRemembered() override { return true; }
+    bool rememberedNoWindow() override { return false; }
 
 private:
     ScriptedDesktop &m_d;
