@@ -130,6 +130,10 @@ void Defaults_frm::buildControls()
         Option1[std::size_t(n)] = option;
     }
     Option1[0]->setChecked(true);
+    // Graphical option buttons: raised, and pressed in while chosen.
+    Frame1->setStyleSheet(QStringLiteral(
+        "QToolButton { background: #c0c0c0; border: 2px outset #e0e0e0; }"
+        "QToolButton:checked { background: #808080; border: 2px inset #404040; }"));
 
     Frame2 = make<QGroupBox>(this, "Frame2", QStringLiteral("Text Color"));
     place(Frame2, 2400, 1620, 1935, 1830);

@@ -76,7 +76,9 @@ private:
     // Unlocks (when a password is given), enters setup mode and opens the settings window.
     std::optional<WindowId> openSettings(const QString &password, WindowId *main);
     // Closes setup mode and exits; the program ends and the file is written.
-    void closeAndExit(WindowId main);
+    void closeAndExit(WindowId main, bool longList = false);
+    // "E&xit" in send mode ends the program.
+    void exitFromSendMode(WindowId main, bool longList = false);
     kv::Holders readFile(const std::string &password);
 
     std::unique_ptr<XDesktop> m_desktop;
@@ -182,13 +184,26 @@ std::optional<WindowId> TestSettingsE2E::openSettings(const QString &password, W
     return waitAndFocus(kSettingsTitle);
 }
 
-void TestSettingsE2E::closeAndExit(WindowId main)
+void TestSettingsE2E::closeAndExit(WindowId main, bool longList)
 {
     QVERIFY(m_desktop->activate(main));
     QVERIFY(click(main, kClose));
     QTRY_COMPARE_WITH_TIMEOUT(m_desktop->geometry(main)->width(), (3105 - 90) / 15, 5000);
-    QVERIFY(click(main, kExit));
-    QVERIFY(m_kvane->state() == QProcess::NotRunning || m_kvane->waitForFinished(10000));
+    exitFromSendMode(main, longList);
+}
+
+void TestSettingsE2E::exitFromSendMode(WindowId main, bool longList)
+{
+    // The buttons sit under the list, which the long list makes taller.
+    const QPoint exit(kExit.x(), ((longList ? 5760 : 2760) + 150) / 15);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_desktop->geometry(main)->height(), ((longList ? 6900 : 4025) - 375) / 15, 5000);
+    QVERIFY(m_desktop->activate(main));
+    QTest::qWait(300);
+    QVERIFY(click(main, exit));
+    if (!m_kvane->waitForFinished(10000))
+        m_desktop->screenshot(QStringLiteral(KV_SCREENSHOT_DIR "/settings-e2e-no-exit.png"));
+    QCOMPARE(m_kvane->state(), QProcess::NotRunning);
 }
 
 kv::Holders TestSettingsE2E::readFile(const std::string &password)
@@ -217,7 +232,7 @@ void TestSettingsE2E::chosenSettingsShapeTheNextStart()
     QVERIFY(click(*settings, kOK));
     QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->waitForWindow(kSettingsTitle, XDesktop::Match::Name, 100),
         5000);
-    closeAndExit(main);
+    closeAndExit(main, true);
     QCOMPARE(readFile(kPassword).txtDefaults, std::string("110B41"));
 
     // The next start: the long list and the skin.
@@ -233,8 +248,7 @@ void TestSettingsE2E::chosenSettingsShapeTheNextStart()
     // The window's top-left corner shows the tile's, and the tile repeats after its width.
     for (const QPoint p : { QPoint(2, 2), QPoint(3, 5), QPoint(127, 2) })
         QCOMPARE(QColor(shown.pixel(p)), QColor(tile.pixel(p.x() % 125, p.y() % 118)));
-    QVERIFY(click(*again, QPoint(kExit.x(), (5760 + 150) / 15)));
-    QVERIFY(m_kvane->waitForFinished(10000));
+    exitFromSendMode(*again, true);
 }
 
 void TestSettingsE2E::startWithoutPassword()
@@ -302,8 +316,7 @@ void TestSettingsE2E::changedPassword()
     const auto opened = m_desktop->waitForWindow(kMainTitle);
     QVERIFY(opened);
     QCOMPARE(readFile("changed9").txtQuestion, std::string("New question?"));
-    QVERIFY(click(*opened, kExit));
-    QVERIFY(m_kvane->waitForFinished(10000));
+    exitFromSendMode(*opened);
 }
 
 QTEST_MAIN(TestSettingsE2E)
