@@ -5,39 +5,12 @@
 #include "store/EntryLine.h"
 #include "store/FixedValues.h"
 #include "store/Holders.h"
+#include "store/LineSplit.h"
 
 #include <fstream>
 #include <system_error>
 
 namespace kv {
-
-namespace {
-
-// Splits at CR LF, CR or LF; a terminator at the very end opens no further line.
-template <typename Visit>
-bool forEachLine(std::string_view bytes, Visit visit)
-{
-    std::size_t start = 0;
-    std::size_t number = 0;
-    while (start < bytes.size()) {
-        std::size_t end = start;
-        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
-            ++end;
-        const std::size_t lineEnd = end;
-        if (end == bytes.size())
-            end = std::string_view::npos;
-        if (!visit(++number, bytes.substr(start, lineEnd - start)))
-            return false;
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
-        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
-            ++start;
-    }
-    return true;
-}
-
-} // namespace
 
 std::string_view loadResultText(LoadResult result)
 {

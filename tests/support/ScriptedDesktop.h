@@ -47,6 +47,8 @@ public:
     void failNextSaveAfterWrites(int writes) { m_failAfterWrites = writes; }
     // The user's choice in the next file dialog (an unanswered dialog is cancelled).
     void chooseFile(const FileDialogAnswer &answer) { m_fileAnswers.push_back(answer); }
+    // What the program asked of the last file dialog it showed.
+    const FileDialogRequest &lastFileDialog() const { return m_lastFileDialog; }
 
     // Whether keystrokes can be synthesized on this desktop (true unless a test says not).
     void setKeysAvailable(bool available) { m_keysAvailable = available; }
@@ -75,6 +77,7 @@ private:
     std::deque<QString> m_inputAnswers;
     std::deque<std::function<void()>> m_waitActions;
     std::deque<FileDialogAnswer> m_fileAnswers;
+    FileDialogRequest m_lastFileDialog;
     std::optional<int> m_failAfterWrites;
     std::uint32_t m_clock = 1000;
     int m_idleWaits = 0;
