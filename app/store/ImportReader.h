@@ -10,9 +10,9 @@ namespace kv {
 // What reading another password file for an import gave.
 struct ImportRead {
     enum class Status {
-        Listed,       // the password was right: entryLines holds what may be imported
+        Listed, // the password was right: entryLines holds what may be imported
         Unrecognized, // wrong password, or not a password file at all
-        Empty,        // the file holds nothing
+        Empty, // the file holds nothing
     };
     Status status = Status::Empty;
     // Entry lines in the list form, in file order, each one the entry form could have built.

@@ -59,7 +59,8 @@ QFont sansSerif(const QFont &base)
 } // namespace
 
 PasswordImport_frm::PasswordImport_frm(Password_frm &main)
-    : Form(QStringLiteral("PasswordImport_frm")), m_main(&main)
+    : Form(QStringLiteral("PasswordImport_frm"))
+    , m_main(&main)
 {
     setFixedDialogLook(QStringLiteral("Password"), kWidth, kPasswordHeight);
     buildControls();
@@ -69,8 +70,7 @@ PasswordImport_frm::PasswordImport_frm(Password_frm &main)
 void PasswordImport_frm::buildControls()
 {
     lblEnterPassword = make<QLabel>(this, "lblEnterPassword");
-    lblEnterPassword->setText(
-        QStringLiteral("Enter the Password for the file you are importing:"));
+    lblEnterPassword->setText(QStringLiteral("Enter the Password for the file you are importing:"));
     lblEnterPassword->setFont(sansSerif(font()));
     lblEnterPassword->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblEnterPassword->setWordWrap(true);
@@ -132,14 +132,13 @@ void PasswordImport_frm::showListLayout()
     setFixedSize(twips(kWidth), twips(kListHeight));
     lblEnterPassword->setText(
         QStringLiteral("Select the entries you want to import,\nthen press  OK"));
-    for (QWidget *passwordOnly : {static_cast<QWidget *>(txtImportPassword),
-                                  static_cast<QWidget *>(cmdOK)})
+    for (QWidget *passwordOnly :
+         {static_cast<QWidget *>(txtImportPassword), static_cast<QWidget *>(cmdOK)})
         passwordOnly->hide();
     cmdOK->setDefault(false);
     cmdCancel->move(twips(3240), twips(3315));
     for (QWidget *listOnly : {static_cast<QWidget *>(lstEntries), static_cast<QWidget *>(cmdAll),
-                              static_cast<QWidget *>(cmdNone),
-                              static_cast<QWidget *>(cmdFinished)})
+                              static_cast<QWidget *>(cmdNone), static_cast<QWidget *>(cmdFinished)})
         listOnly->show();
     cmdFinished->setFocus();
     centreOnScreen();
@@ -147,8 +146,8 @@ void PasswordImport_frm::showListLayout()
 
 void PasswordImport_frm::refuse()
 {
-    platform().msgBox(QStringLiteral("Wrong password or unrecognized file format."),
-                      MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Can't Import"));
+    platform().msgBox(QStringLiteral("Wrong password or unrecognized file format."), MsgButtons::OK,
+                      MsgIcon::Exclamation, QStringLiteral("Can't Import"));
     txtImportPassword->setFocus();
 }
 
@@ -164,8 +163,8 @@ void PasswordImport_frm::onOKClicked()
         break;
     case FileContents::Status::Missing:
     case FileContents::Status::NotAFile:
-        platform().msgBox(QStringLiteral("Nothing to Import"), MsgButtons::OK,
-                          MsgIcon::Information, QStringLiteral("?"));
+        platform().msgBox(QStringLiteral("Nothing to Import"), MsgButtons::OK, MsgIcon::Information,
+                          QStringLiteral("?"));
         return;
     case FileContents::Status::TooLarge:
         refuse();
@@ -180,8 +179,8 @@ void PasswordImport_frm::onOKClicked()
 
     // A password with a character the code page cannot hold can be no file's password.
     const std::optional<std::string> password = typedText(txtImportPassword->text());
-    const ImportRead read = password ? ReadImportFile(file.bytes, *password)
-                                     : ImportRead{ImportRead::Status::Unrecognized, {}, 0};
+    ImportRead read = password ? ReadImportFile(file.bytes, *password)
+                               : ImportRead {ImportRead::Status::Unrecognized, {}, 0};
     switch (read.status) {
     case ImportRead::Status::Empty:
         return;
@@ -189,7 +188,7 @@ void PasswordImport_frm::onOKClicked()
         refuse();
         return;
     case ImportRead::Status::Listed:
-        m_lines = read.entryLines;
+        m_lines = std::move(read.entryLines);
         m_model->reload();
         showListLayout();
         return;

@@ -23,15 +23,15 @@ const msg::Box kReplace(const QString &path)
     return {path + QStringLiteral(" already exists.\nDo you want to replace this file?"),
             QStringLiteral("Replace File?"), MsgIcon::Question, MsgButtons::YesNo};
 }
-const msg::Box kCantReplace{QStringLiteral("You don't have permission to replace this file!"),
-                            QStringLiteral("Can't Replace File"), MsgIcon::Exclamation};
+const msg::Box kCantReplace {QStringLiteral("You don't have permission to replace this file!"),
+                             QStringLiteral("Can't Replace File"), MsgIcon::Exclamation};
 
 // The main window unlocked from a file of two entries, in setup mode, with the settings window
 // open; the user's next file choice is `target`.
 struct BackupFixture {
     MainFixture f;
     QTemporaryDir elsewhere;
-    std::filesystem::path target{elsewhere.path().toStdString() + "/Copy.kvn"};
+    std::filesystem::path target {elsewhere.path().toStdString() + "/Copy.kvn"};
     QString targetText = QString::fromStdString(target.string());
     Defaults_frm *settings = nullptr;
     std::size_t mark = 0;
@@ -113,7 +113,7 @@ void TstBackup::newCopyHoldsWhatIsInMemory()
     QCOMPARE(b.f.reload(beside), LoadResult::GoodPassword);
     QCOMPARE(beside.lstDesc.size(), std::size_t(2));
     // Private to the user, like the password file.
-    struct stat st {};
+    struct stat st { };
     QCOMPARE(::stat(b.target.c_str(), &st), 0);
     QCOMPARE(st.st_mode & 0777, mode_t(0600));
 }
@@ -233,7 +233,7 @@ void TstBackup::noPasswordCopyOpensWithTheNoPasswordKey()
     b.backUp();
     QCOMPARE(b.shown(), boxes({kFileSaved(b.targetText)}));
     QCOMPARE(b.load(std::string(fixed::kNoPasswordKey)).lstDesc, b.f.holders().lstDesc);
-    QCOMPARE(b.load().lstDesc, std::vector<std::string>{"<not loaded>"});
+    QCOMPARE(b.load().lstDesc, std::vector<std::string> {"<not loaded>"});
 }
 
 void TstBackup::helpModeOnlyExplains()

@@ -1,7 +1,9 @@
+#include "core/EntryListModel.h"
 #include "core/HelpTexts.h"
 #include "core/MainFixture.h"
 #include "settings/Defaults_frm.h"
 #include "store/Cipher.h"
+#include "store/ImportReader.h"
 #include "store/PasswordImport_frm.h"
 
 #include <QFile>
@@ -15,12 +17,12 @@ using namespace kv::test;
 
 namespace {
 
-const msg::Box kWrong{QStringLiteral("Wrong password or unrecognized file format."),
-                      QStringLiteral("Can't Import"), MsgIcon::Exclamation};
-const msg::Box kNothing{QStringLiteral("Nothing to Import"), QStringLiteral("?"),
-                        MsgIcon::Information};
-const msg::Box kNoneSelected{QStringLiteral("No entries were selected for import."),
-                             QStringLiteral("Import?"), MsgIcon::Information};
+const msg::Box kWrong {QStringLiteral("Wrong password or unrecognized file format."),
+                       QStringLiteral("Can't Import"), MsgIcon::Exclamation};
+const msg::Box kNothing {QStringLiteral("Nothing to Import"), QStringLiteral("?"),
+                         MsgIcon::Information};
+const msg::Box kNoneSelected {QStringLiteral("No entries were selected for import."),
+                              QStringLiteral("Import?"), MsgIcon::Information};
 msg::Box imported(const char *text)
 {
     return {QString::fromLatin1(text), QStringLiteral("Import Complete"), MsgIcon::Information};
@@ -30,8 +32,8 @@ constexpr const char *kOtherPassword = "Other9";
 
 std::string importLine(const std::string &description)
 {
-    return entryline::build({description, "u-" + description, "p-" + description, "{@USER@}",
-                             {}, 'P'});
+    return entryline::build(
+        {description, "u-" + description, "p-" + description, "{@USER@}", {}, 'P'});
 }
 
 std::string bytesOf(const std::filesystem::path &path)
@@ -45,7 +47,7 @@ std::string bytesOf(const std::filesystem::path &path)
 struct ImportFixture {
     MainFixture f;
     QTemporaryDir elsewhere;
-    std::filesystem::path source{elsewhere.path().toStdString() + "/Other.kvn"};
+    std::filesystem::path source {elsewhere.path().toStdString() + "/Other.kvn"};
     QString sourceText = QString::fromStdString(source.string());
     Defaults_frm *settings = nullptr;
     std::vector<std::string> before;
@@ -162,8 +164,9 @@ void TstImport::wrongPasswordThenRight()
                   typePassword(w, QString::fromLatin1(kOtherPassword));
                   QVERIFY(w.inListLayout());
                   QCOMPARE(w.size(), QSize(twips(4830), twips(4275)));
-                  QCOMPARE(w.lblEnterPassword->text(),
-                           QStringLiteral("Select the entries you want to import,\nthen press  OK"));
+                  QCOMPARE(
+                      w.lblEnterPassword->text(),
+                      QStringLiteral("Select the entries you want to import,\nthen press  OK"));
                   QVERIFY(w.lstEntries->isVisible() && w.cmdFinished->isVisible()
                           && !w.txtImportPassword->isVisible() && !w.cmdOK->isVisible());
                   QCOMPARE(w.cmdCancel->pos(), QPoint(twips(3240), twips(3315)));
@@ -181,13 +184,13 @@ void TstImport::selectedEntriesAreAppendedInFileOrder_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QList<int>>("picked");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("three of five") << "click" << QList<int>{4, 0, 2}
-                                   << QStringList{"One", "Three", "Five"};
-    QTest::newRow("one") << "click" << QList<int>{1} << QStringList{"Two"};
-    QTest::newRow("a second click takes an item back") << "click" << QList<int>{1, 3, 1}
-                                                       << QStringList{"Four"};
-    QTest::newRow("select all") << "all" << QList<int>{}
-                                << QStringList{"One", "Two", "Three", "Four", "Five"};
+    QTest::newRow("three of five")
+        << "click" << QList<int> {4, 0, 2} << QStringList {"One", "Three", "Five"};
+    QTest::newRow("one") << "click" << QList<int> {1} << QStringList {"Two"};
+    QTest::newRow("a second click takes an item back")
+        << "click" << QList<int> {1, 3, 1} << QStringList {"Four"};
+    QTest::newRow("select all") << "all" << QList<int> {}
+                                << QStringList {"One", "Two", "Three", "Four", "Five"};
 }
 
 void TstImport::selectedEntriesAreAppendedInFileOrder()
@@ -210,8 +213,8 @@ void TstImport::selectedEntriesAreAppendedInFileOrder()
     QCOMPARE(t.f.holders().lstDesc, wanted);
     QCOMPARE(t.f.main->listModel().rowCount(), int(wanted.size()));
     const QByteArray count = expected.size() == 1
-                                 ? QByteArray("1 item has been imported.")
-                                 : QByteArray::number(expected.size()) + " items have been imported.";
+        ? QByteArray("1 item has been imported.")
+        : QByteArray::number(expected.size()) + " items have been imported.";
     QCOMPARE(t.shown(), boxes({imported(count.constData())}));
     QVERIFY(!IsFormLoaded(QStringLiteral("PasswordImport_frm")));
     QVERIFY(t.settings->isVisible());
@@ -221,15 +224,16 @@ void TstImport::selectedEntriesAreAppendedInFileOrder()
 void TstImport::nothingSelectedKeepsTheWindowOpen()
 {
     ImportFixture t;
-    t.import(t.sourceText, {[](PasswordImport_frm &w) {
-                                typePassword(w, QString::fromLatin1(kOtherPassword));
-                                w.cmdFinished->click();
-                                clickRows(w, {0, 1});
-                                w.cmdNone->click();
-                                w.cmdFinished->click();
-                                QVERIFY(!w.isClosed());
-                            },
-                            [](PasswordImport_frm &w) { w.cmdCancel->click(); }});
+    t.import(t.sourceText,
+             {[](PasswordImport_frm &w) {
+                  typePassword(w, QString::fromLatin1(kOtherPassword));
+                  w.cmdFinished->click();
+                  clickRows(w, {0, 1});
+                  w.cmdNone->click();
+                  w.cmdFinished->click();
+                  QVERIFY(!w.isClosed());
+              },
+              [](PasswordImport_frm &w) { w.cmdCancel->click(); }});
     QCOMPARE(t.shown(), boxes({kNoneSelected, kNoneSelected}));
     QCOMPARE(t.f.holders().lstDesc, t.before);
 }
@@ -251,8 +255,7 @@ void TstImport::ownFileDuplicates()
 {
     ImportFixture t;
     const std::string ownBytes = t.f.fileBytes();
-    t.import(QString::fromStdString(t.f.passFile.string()),
-             {[](PasswordImport_frm &w) {
+    t.import(QString::fromStdString(t.f.passFile.string()), {[](PasswordImport_frm &w) {
                  typePassword(w, QString::fromLatin1(MainFixture::kPassword));
                  clickRows(w, {1});
                  w.cmdFinished->click();
@@ -318,9 +321,9 @@ void TstImport::hostileFiles_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("boxesShown");
     QTest::addColumn<QStringList>("listed"); // descriptions; empty: the password layout stays
-    const QStringList wrong{described(kWrong)};
-    const QStringList nothing{described(kNothing)};
-    const QStringList good{"Good 1", "Good 2"};
+    const QStringList wrong {described(kWrong)};
+    const QStringList nothing {described(kNothing)};
+    const QStringList good {"Good 1", "Good 2"};
     QTest::newRow("garbage") << "garbage" << wrong << QStringList();
     QTest::newRow("a folder") << "folder" << nothing << QStringList();
     QTest::newRow("a named pipe") << "pipe" << nothing << QStringList();
@@ -381,10 +384,10 @@ void TstImport::hostileFiles()
         withGoodOnes({"\x95 no separator here", ""});
     } else if (kind == "refused") {
         const std::string tooLong(entryline::kMaxTargetLength + 1, 'x');
-        withGoodOnes({entryline::toStored(
-                          entryline::build({"Long", "u", "p", "{@PROGRAM@}", tooLong, 'W'})),
-                      entryline::toStored("\x95 Neither" + std::string(65, ' ')
-                                          + "\xA5\xA4\xA4\xA5\xA4\xA4\xA5{ENTER}")});
+        withGoodOnes(
+            {entryline::toStored(entryline::build({"Long", "u", "p", "{@PROGRAM@}", tooLong, 'W'})),
+             entryline::toStored("\x95 Neither" + std::string(65, ' ')
+                                 + "\xA5\xA4\xA4\xA5\xA4\xA4\xA5{ENTER}")});
     } else if (kind == "huge") {
         write("x");
         std::filesystem::resize_file(t.source, kMaxImportFileBytes + 1);
@@ -394,16 +397,15 @@ void TstImport::hostileFiles()
     const std::string ownBefore = t.f.fileBytes();
 
     QStringList seen;
-    t.import(t.sourceText,
-             {[&](PasswordImport_frm &w) {
-                  if (kind == "vanished")
-                      std::filesystem::remove(t.source);
-                  typePassword(w, QString::fromLatin1(kOtherPassword));
-                  for (const std::string &line : w.entries())
-                      seen << QString::fromStdString(entryline::decode(line).description);
-                  QCOMPARE(w.inListLayout(), !listed.isEmpty());
-                  w.cmdCancel->click();
-              }});
+    t.import(t.sourceText, {[&](PasswordImport_frm &w) {
+                 if (kind == "vanished")
+                     std::filesystem::remove(t.source);
+                 typePassword(w, QString::fromLatin1(kOtherPassword));
+                 for (const std::string &line : w.entries())
+                     seen << QString::fromStdString(entryline::decode(line).description);
+                 QCOMPARE(w.inListLayout(), !listed.isEmpty());
+                 w.cmdCancel->click();
+             }});
     QCOMPARE(t.shown(), boxesShown);
     QCOMPARE(seen, listed);
     QCOMPARE(t.f.holders().lstDesc, t.before);

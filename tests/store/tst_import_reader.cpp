@@ -82,8 +82,8 @@ void TstImportReader::passwordDecides()
     QFETCH(QByteArray, fileKey);
     QFETCH(QByteArray, typed);
     QFETCH(bool, listed);
-    const std::string bytes = passFileBytes(fileKey.toStdString(),
-                                            {entryline::toStored(entry("Only"))});
+    const std::string bytes
+        = passFileBytes(fileKey.toStdString(), {entryline::toStored(entry("Only"))});
     const ImportRead read = ReadImportFile(bytes, typed.toStdString());
     QCOMPARE(read.status, listed ? ImportRead::Status::Listed : ImportRead::Status::Unrecognized);
     QCOMPARE(read.entryLines.size(), listed ? std::size_t(1) : std::size_t(0));
@@ -92,11 +92,12 @@ void TstImportReader::passwordDecides()
 void TstImportReader::damagedAndRefusedLinesAreSkipped()
 {
     const std::string tooLongTarget(entryline::kMaxTargetLength + 1, 't');
-    std::string bytes = passFileBytes(
-        "pw12", {entryline::toStored(entry("Good 1")), "no separator at all",
-                 entryline::toStored(entryline::build({"Long target", "u", "p", "{@PROGRAM@}",
-                                                       tooLongTarget, 'P'})),
-                 entryline::toStored(entry("Good 2"))});
+    std::string bytes
+        = passFileBytes("pw12",
+                        {entryline::toStored(entry("Good 1")), "no separator at all",
+                         entryline::toStored(entryline::build(
+                             {"Long target", "u", "p", "{@PROGRAM@}", tooLongTarget, 'P'})),
+                         entryline::toStored(entry("Good 2"))});
     // A line that is not cipher text at all, then one more good entry.
     fuzz::SplitMixRandom random;
     bytes += std::string("\0\0garbage\xff", 11) + "\r\n";
@@ -104,7 +105,7 @@ void TstImportReader::damagedAndRefusedLinesAreSkipped()
     const ImportRead read = ReadImportFile(bytes, "pw12");
     QCOMPARE(read.status, ImportRead::Status::Listed);
     QCOMPARE(read.entryLines,
-             (std::vector<std::string>{entry("Good 1"), entry("Good 2"), entry("Good 3")}));
+             (std::vector<std::string> {entry("Good 1"), entry("Good 2"), entry("Good 3")}));
     QCOMPARE(read.skipped, std::size_t(3));
 }
 
@@ -127,32 +128,28 @@ void TstImportReader::entryLineRules_data()
     QTest::newRow("user ID only") << built("Bank", "me", "", "{@USER@}") << true;
     QTest::newRow("description of 501")
         << "\x95 " + std::string(501, 'd') + pad + yen + "u" + yen + "p" + yen + "k" << false;
-    QTest::newRow("user ID of 41") << "\x95 D" + pad + yen + std::string(41, 'u') + yen + "p"
-                                          + yen + "k"
-                                   << false;
-    QTest::newRow("password of 41") << "\x95 D" + pad + yen + "u" + yen + std::string(41, 'p')
-                                           + yen + "k"
-                                    << false;
+    QTest::newRow("user ID of 41")
+        << "\x95 D" + pad + yen + std::string(41, 'u') + yen + "p" + yen + "k" << false;
+    QTest::newRow("password of 41")
+        << "\x95 D" + pad + yen + "u" + yen + std::string(41, 'p') + yen + "k" << false;
     QTest::newRow("neither user ID nor password")
         << "\x95 D" + pad + yen + "\xA4\xA4" + yen + "\xA4\xA4" + yen + "k" << false;
     QTest::newRow("empty field without its marker")
         << "\x95 D" + pad + yen + "" + yen + "p" + yen + "k" << false;
     QTest::newRow("no keystrokes") << "\x95 D" + pad + yen + "u" + yen + "p" + yen << false;
-    QTest::newRow("keystrokes over the budget")
-        << "\x95 " + std::string(500, 'd') + pad + yen + std::string(40, 'u') + yen
-               + std::string(40, 'p') + yen + std::string(149, 'k')
-        << false;
-    QTest::newRow("target over the limit")
-        << built("Bank", "me", "pw", "{@PROGRAM@}",
-                 std::string(entryline::kMaxTargetLength + 1, 't'))
-        << false;
+    QTest::newRow("keystrokes over the budget") << "\x95 " + std::string(500, 'd') + pad + yen
+            + std::string(40, 'u') + yen + std::string(40, 'p') + yen
+            + std::string(149, 'k') << false;
+    QTest::newRow("target over the limit") << built(
+        "Bank", "me", "pw", "{@PROGRAM@}", std::string(entryline::kMaxTargetLength + 1, 't'))
+                                           << false;
     QTest::newRow("line break in the description")
         << "\x95 Two\r\nlines" + pad + yen + "u" + yen + "p" + yen + "k" << false;
     QTest::newRow("line break in the password")
         << "\x95 D" + pad + yen + "u" + yen + "p\nq" + yen + "k" << false;
     QTest::newRow("no bullet") << "D" + pad + yen + "u" + yen + "p" + yen + "k" << false;
-    QTest::newRow("empty description") << "\x95 " + pad + yen + "u" + yen + "p" + yen + "k"
-                                       << false;
+    QTest::newRow("empty description")
+        << "\x95 " + pad + yen + "u" + yen + "p" + yen + "k" << false;
     QTest::newRow("missing third separator") << "\x95 D" + pad + yen + "u" + yen + "p" << false;
     QTest::newRow("short pad") << "\x95 D" + pad.substr(1) + yen + "u" + yen + "p" + yen + "k"
                                << false;

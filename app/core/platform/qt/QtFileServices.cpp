@@ -1,5 +1,6 @@
 #include "core/platform/qt/QtFileServices.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -100,7 +101,9 @@ bool QtFileServices::mayReplace(const std::filesystem::path &path)
     if (!info.exists() && !info.isSymLink())
         return true;
     // The new file takes the old one's place in its folder, so the folder must take it too.
-    return info.isFile() && info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+    // access() asks the system itself, which also knows immutable files and read-only mounts.
+    return info.isFile() && ::access(path.c_str(), W_OK) == 0
+           && ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) == 0;
 }
 
 FileContents QtFileServices::readFile(const std::filesystem::path &path, std::size_t maxBytes)
