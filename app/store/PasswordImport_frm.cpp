@@ -93,6 +93,8 @@ void PasswordImport_frm::buildControls()
     // A click toggles the item it hits.
     lstEntries->setSelectionMode(QAbstractItemView::MultiSelection);
     lstEntries->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One line per item: a long list is laid out without measuring every item.
+    lstEntries->setUniformItemSizes(true);
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSizeF(8.25);
     lstEntries->setFont(arial);
