@@ -196,9 +196,10 @@ SendSequence::Step SendSequence::startTarget()
         const std::string path = h.txtProgPath;
         const std::filesystem::path program(cp1252::toUtf8(path));
         if (!path.empty() && PathExists(program)) {
-            // A launch that fails is passed over; its wait still runs.
-            m_focusGuarded = false;
-            platform().launcher().startProgram(program);
+            // A launch that fails is passed over; its wait still runs, and the window that had
+            // the focus stays the only right target.
+            if (platform().launcher().startProgram(program))
+                m_focusGuarded = false;
             WaitMs(1500);
             return alive() ? Step::Next : Step::Gone;
         }
@@ -209,14 +210,15 @@ SendSequence::Step SendSequence::startTarget()
     if (h.txtProgOrWeb == "W") {
         if (h.txtProgPath.empty())
             return Step::Next;
-        m_focusGuarded = false;
         lblWebSite->setText(text(h.txtProgPath));
-        HyperlinkLabel(lblWebSite, HyperlinkOpen, &m_form);
+        const OpenResult opened = HyperlinkLabel(lblWebSite, HyperlinkOpen, &m_form);
         pump();
         if (!alive())
             return Step::Gone;
         if (UrlFailed())
             return Step::Finish;
+        if (opened == OpenResult::Opened)
+            m_focusGuarded = false;
         WaitMs(3000);
         return alive() ? Step::Next : Step::Gone;
     }
@@ -251,12 +253,14 @@ void SendSequence::finish()
     if (m_form.exitProgram() || !alive())
         return;
     // The save failed and the user was told; the program stays so nothing is lost. Put the
-    // window back without the sent entry's fields, so the user can try the exit again.
+    // window back without the sent entry's fields and target, so the user can try the exit again.
     h.lstCommands.clear();
     m_form.txtDescription->clear();
     m_form.txtUserID->clear();
     m_form.txtPass->clear();
     m_form.txtCommands->clear();
+    h.txtProgPath.clear();
+    h.txtProgOrWeb = std::string(1, 'P');
     m_form.show();
 }
 

@@ -3,10 +3,12 @@
 #include "core/platform/FileServices.h"
 #include "store/Cipher.h"
 #include "store/EntryLine.h"
+#include "store/FileLines.h"
 #include "store/FixedValues.h"
 #include "store/Holders.h"
 #include "store/LineSplit.h"
 
+#include <cerrno>
 #include <fstream>
 #include <system_error>
 
@@ -68,7 +70,7 @@ LoadResult LoadPassFileBytes(std::string_view bytes, Holders &holders)
     return result;
 }
 
-LoadResult LoadPassFile(Holders &holders)
+LoadResult LoadPassFile(Holders &holders, std::string *unreadable)
 {
     if (holders.txtAdmin.empty())
         return LoadResult::NoKey;
@@ -77,9 +79,18 @@ LoadResult LoadPassFile(Holders &holders)
         return LoadResult::GoodPassword;
     // A file that cannot be opened or read is reported like a wrong password; the stream is
     // read in blocks so a read error ends the loop instead of escaping as an exception.
+    const auto cannotRead = [unreadable] {
+        if (unreadable) {
+            const int error = errno;
+            *unreadable = error ? std::generic_category().message(error)
+                                : std::string("it cannot be read");
+        }
+        return LoadResult::BadPassword;
+    };
+    errno = 0;
     std::ifstream in(holders.txtPath, std::ios::binary);
     if (!in)
-        return LoadResult::BadPassword;
+        return cannotRead();
     std::string bytes;
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(holders.txtPath, sizeError);
@@ -90,10 +101,10 @@ LoadResult LoadPassFile(Holders &holders)
         while (in.read(block, sizeof block) || in.gcount() > 0)
             bytes.append(block, std::size_t(in.gcount()));
     } catch (const std::exception &) {
-        return LoadResult::BadPassword;
+        return cannotRead();
     }
     if (in.bad())
-        return LoadResult::BadPassword;
+        return cannotRead();
     return LoadPassFileBytes(bytes, holders);
 }
 

@@ -58,7 +58,7 @@ public:
     bool startProgram(const std::filesystem::path &program) override
     {
         m_d.record(test::desktopEvent(Kind::StartProgram, QString::fromStdString(program)));
-        return true;
+        return program.filename() != "cannot-start";
     }
     OpenResult openAddress(const std::string &address) override
     {
@@ -118,6 +118,7 @@ class TestSendSequence : public QObject
     std::unique_ptr<VisibilityLog> m_visibility;
     QPointer<Password_frm> m_form;
     QString m_program; // an existing file that stands for a program
+    QString m_broken; // an existing file the launcher fails to start
 
     // The main window in send mode, holding these entries, the first one selected.
     Password_frm &window(const std::vector<Entry> &entries)
@@ -184,6 +185,8 @@ private slots:
         QVERIFY(m_folder.isValid());
         m_program = m_folder.filePath("login-tool");
         std::ofstream(m_program.toStdString()) << "#!/bin/sh\n";
+        m_broken = m_folder.filePath("cannot-start");
+        std::ofstream(m_broken.toStdString()) << "not a program\n";
     }
 
     void init()
@@ -342,6 +345,14 @@ private slots:
             << QStringList { "hide", "restore focus", "wait 350", "keys {m}{e}", "wait 350",
                    "wait 1000", "wait 350", "wait 350",
                    "box Keyvane: " + QString::fromLatin1(SendSequence::kFocusLostText) + " -> OK" };
+        QTest::newRow("a program that fails to start leaves the focus checked")
+            << "me"
+            << ""
+            << "{@PROGRAM@}  {@USER@}"
+            << "line P $BROKEN" << true << "" << 0
+            << QStringList { "start $BROKEN", "wait 1500", "wait 350", "hide", "restore focus",
+                   "wait 350",
+                   "box Keyvane: " + QString::fromLatin1(SendSequence::kFocusLostText) + " -> OK" };
         QTest::newRow("focus not checked once the user's program is the target")
             << "me"
             << ""
@@ -362,7 +373,8 @@ private slots:
         QFETCH(QStringList, expected);
 
         Entry e = entry(user, password, script);
-        const QStringList t = target.replace("$PROG", m_program).split(' ');
+        const QStringList t
+            = target.replace("$PROG", m_program).replace("$BROKEN", m_broken).split(' ');
         if (t[0] == "line") {
             e.targetKind = t[1].at(0).toLatin1();
             e.targetPath = t[2].toStdString();
@@ -380,6 +392,7 @@ private slots:
         form.cmdOK->click();
 
         expected.replaceInStrings("$PROG", m_program);
+        expected.replaceInStrings("$BROKEN", m_broken);
         expected << "close";
         QCOMPARE(timeline(), expected);
         QVERIFY(!QFile::exists(m_folder.filePath("Pw.kvn"))); // nothing pending, nothing saved
@@ -478,10 +491,13 @@ private slots:
     }
 
     // A save that fails at the end keeps the program and the changes, with the sent entry's
-    // fields cleared, so the user can put things right and exit again.
+    // fields and target cleared, so the user can put things right and exit again.
     void failedSaveKeepsProgram()
     {
-        Password_frm &form = window({ entry("me", "secret", "{@PASSWORD@}") });
+        Entry sent = entry("me", "secret", "{@PROGRAM@}  {@PASSWORD@}");
+        sent.targetKind = 'W';
+        sent.targetPath = "www.example.org";
+        Password_frm &form = window({ sent });
         form.holders().chkSaveChanges = true;
         m_desktop->failNextSaveAfterWrites(0);
 
@@ -492,6 +508,9 @@ private slots:
         QVERIFY(form.holders().chkSaveChanges);
         QVERIFY(form.txtPass->text().isEmpty());
         QVERIFY(form.holders().lstCommands.empty());
+        // A later entry without a target of its own must not inherit this one's.
+        QCOMPARE(form.holders().txtProgPath, std::string());
+        QCOMPARE(form.holders().txtProgOrWeb, std::string("P"));
         const auto boxes = m_desktop->messageBoxes();
         QCOMPARE(boxes.size(), std::size_t(1));
         QCOMPARE(boxes[0].icon, MsgIcon::Critical);

@@ -100,12 +100,12 @@ public:
     {
         QString typed;
         if (!m_d.m_inputAnswers.empty()) {
-            typed = m_d.m_inputAnswers.front();
+            typed = m_d.m_inputAnswers.front().value_or(defaultText);
             m_d.m_inputAnswers.pop_front();
         }
         DesktopEvent e = desktopEvent(DesktopEvent::Kind::InputBox, prompt, title);
         e.answer = typed;
-        Q_UNUSED(defaultText);
+        e.defaultText = defaultText;
         m_d.m_timeline.push_back(e);
         return typed;
     }

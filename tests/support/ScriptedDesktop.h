@@ -25,6 +25,7 @@ struct DesktopEvent {
     bool secondIsDefault = false;
     int ms = 0;      // Wait
     QString answer;  // what the scripted user answered (button name, typed text, chosen file)
+    QString defaultText; // InputBox: the text the box opened with
 };
 
 // The scripted desktop: a Platform whose dialogs answer from queues, whose clock is virtual
@@ -41,6 +42,8 @@ public:
     // button; an unanswered input box is cancelled (empty text).
     void answer(MsgResult result) { m_msgAnswers.push_back(result); }
     void type(const QString &text) { m_inputAnswers.push_back(text); }
+    // The next input box is answered with OK on the text it opened with.
+    void acceptShown() { m_inputAnswers.push_back(std::nullopt); }
     // Runs at the next wait, as if the user did it while the program waited.
     void atNextWait(std::function<void()> action) { m_waitActions.push_back(std::move(action)); }
     // The next atomic write fails after this many successful writes (0: at the first).
@@ -74,7 +77,7 @@ private:
 
     std::vector<DesktopEvent> m_timeline;
     std::deque<MsgResult> m_msgAnswers;
-    std::deque<QString> m_inputAnswers;
+    std::deque<std::optional<QString>> m_inputAnswers;
     std::deque<std::function<void()>> m_waitActions;
     std::deque<FileDialogAnswer> m_fileAnswers;
     FileDialogRequest m_lastFileDialog;
