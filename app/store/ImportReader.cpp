@@ -2,8 +2,8 @@
 
 #include "store/Cipher.h"
 #include "store/EntryLine.h"
+#include "store/FileLines.h"
 #include "store/FixedValues.h"
-#include "store/LineSplit.h"
 
 namespace kv {
 

@@ -6,7 +6,6 @@
 #include "store/FileLines.h"
 #include "store/FixedValues.h"
 #include "store/Holders.h"
-#include "store/LineSplit.h"
 
 #include <cerrno>
 #include <fstream>
