@@ -33,8 +33,12 @@ std::filesystem::path writeFile(const QTemporaryDir &dir, std::size_t entries)
     Holders holders;
     holders.txtAdmin = kAdmin;
     for (std::size_t i = 0; i < entries; ++i) {
-        Entry entry{std::string(500, char('A' + i % 26)), std::string(40, 'u'),
-                    std::string(40, 'p'), {}, {}, 'P'};
+        Entry entry {std::string(500, char('A' + i % 26)),
+                     std::string(40, 'u'),
+                     std::string(40, 'p'),
+                     {},
+                     {},
+                     'P'};
         entry.description.replace(0, std::to_string(i).size(), std::to_string(i));
         entry.keystrokes = std::string(
             entryline::keystrokeBudget(entry.description, entry.userId, entry.password), 'k');

@@ -22,10 +22,10 @@ public:
 struct FileContents {
     enum class Status {
         Read,
-        Missing,  // nothing at the path (or it vanished before it could be opened)
+        Missing, // nothing at the path (or it vanished before it could be opened)
         NotAFile, // a folder, pipe, device or socket: never opened for reading
         TooLarge, // longer than the caller's limit
-        Failed,   // could not be opened or read; error says why
+        Failed, // could not be opened or read; error says why
     };
     Status status = Status::Failed;
     std::string bytes;

@@ -103,7 +103,7 @@ bool QtFileServices::mayReplace(const std::filesystem::path &path)
     // The new file takes the old one's place in its folder, so the folder must take it too.
     // access() asks the system itself, which also knows immutable files and read-only mounts.
     return info.isFile() && ::access(path.c_str(), W_OK) == 0
-           && ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) == 0;
+        && ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) == 0;
 }
 
 FileContents QtFileServices::readFile(const std::filesystem::path &path, std::size_t maxBytes)
@@ -114,18 +114,18 @@ FileContents QtFileServices::readFile(const std::filesystem::path &path, std::si
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        result.status = error == ENOENT    ? FileContents::Status::Missing
-                        : error == EISDIR  ? FileContents::Status::NotAFile
-                        : error == ENXIO   ? FileContents::Status::NotAFile
-                                           : FileContents::Status::Failed;
+        result.status = error == ENOENT ? FileContents::Status::Missing
+            : error == EISDIR           ? FileContents::Status::NotAFile
+            : error == ENXIO            ? FileContents::Status::NotAFile
+                                        : FileContents::Status::Failed;
         result.error = std::strerror(error);
         return result;
     }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
+    } closer {fd};
+    struct stat st { };
     if (::fstat(fd, &st) != 0) {
         result.error = std::strerror(errno);
         return result;
