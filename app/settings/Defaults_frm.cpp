@@ -10,7 +10,9 @@
 #include "password/TypedText.h"
 #include "settings/DefaultsString.h"
 #include "settings/SkinPictures.h"
+#include "store/BackupCopy.h"
 #include "store/FixedValues.h"
+#include "store/PasswordImport_frm.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -180,6 +182,8 @@ void Defaults_frm::connectHandlers()
     connect(cmdLicenseAgree, &QPushButton::clicked, this, &Defaults_frm::onLicenseClicked);
     connect(cmdChangePass, &QPushButton::clicked, this, &Defaults_frm::onChangePassClicked);
     connect(cmdClose, &QPushButton::clicked, this, &Defaults_frm::onOkClicked);
+    BackupCopy::attach(cmdSave, m_main);
+    PasswordImport_frm::attach(cmdImport, m_main);
 }
 
 void Defaults_frm::load()

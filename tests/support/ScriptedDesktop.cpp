@@ -232,6 +232,7 @@ public:
     FileDialogAnswer showFileDialog(const FileDialogRequest &request) override
     {
         FileDialogAnswer answer;
+        m_d.m_lastFileDialog = request;
         DesktopEvent e = desktopEvent(DesktopEvent::Kind::FileDialog, request.filter,
                                       request.title);
         if (!m_d.m_fileAnswers.empty()) {

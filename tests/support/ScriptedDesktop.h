@@ -65,6 +65,8 @@ public:
     void failNextSaveAfterWrites(int writes) { m_failAfterWrites = writes; }
     // The user's choice in the next file dialog (an unanswered dialog is cancelled).
     void chooseFile(const FileDialogAnswer &answer) { m_fileAnswers.push_back(answer); }
+    // What the program asked of the last file dialog it showed.
+    const FileDialogRequest &lastFileDialog() const { return m_lastFileDialog; }
 
     // The user's choice in the next folder browser (an unanswered browser is cancelled).
     void chooseFolder(const QString &folder) { m_folderAnswers.push_back(folder); }
@@ -101,6 +103,7 @@ private:
     std::deque<FileDialogAnswer> m_fileAnswers;
     std::deque<QString> m_folderAnswers;
     HotkeyStatus m_hotkeyStatus{HotkeyStatus::State::Grabbed, {}};
+    FileDialogRequest m_lastFileDialog;
     std::optional<int> m_failAfterWrites;
     std::uint32_t m_clock = 1000;
     int m_idleWaits = 0;
