@@ -7,6 +7,8 @@
 #include "core/MainLayout.h"
 #include "core/ToolkitColour.h"
 #include "core/platform/Platform.h"
+#include "editor/EditorView.h"
+#include "editor/ScriptEditor.h"
 #include "settings/DefaultsString.h"
 #include "settings/Defaults_frm.h"
 
@@ -33,13 +35,6 @@ void setForeground(QWidget *control, const QColor &colour)
     palette.setColor(QPalette::Text, colour);
     control->setPalette(palette);
 }
-
-const QStringList kCommandWords = { QStringLiteral("ENTER"), QStringLiteral("PAUSE"),
-    QStringLiteral("TAB"), QStringLiteral("Text"), QStringLiteral("@USER@"),
-    QStringLiteral("@PASSWORD@"), QStringLiteral("@PROGRAM@"), QStringLiteral("@MSG_BOX@"),
-    QStringLiteral("@ALT: @"), QStringLiteral("UP"), QStringLiteral("DOWN"), QStringLiteral("LEFT"),
-    QStringLiteral("RIGHT"), QStringLiteral("BKSP"), QStringLiteral("ESC"), QStringLiteral("HOME"),
-    QStringLiteral("END"), QStringLiteral("PGDN"), QStringLiteral("PGUP") };
 
 } // namespace
 
@@ -149,7 +144,8 @@ void Password_frm::onSetupClicked()
     txtDescription->setFocus();
 
     lstChoices->clear();
-    lstChoices->addItems(kCommandWords);
+    for (const std::string_view command : editor::scripteditor::kCommands)
+        lstChoices->addItem(QString::fromLatin1(command.data(), qsizetype(command.size())));
 
     if (m_holders.lstDesc.empty())
         platform().msgBox(QStringLiteral("For Tips on how to use Keyvane,\n"
@@ -184,7 +180,7 @@ void Password_frm::onCloseSetupClicked()
         cmdAddToList->setFocus();
         return;
     }
-    if (cmdAdvanced->text() == QStringLiteral("Ad&vanced  <<<")) {
+    if (editor::view::isScriptView(*this)) {
         cmdAdvanced->click();
         lstDesc->setFocus();
     }

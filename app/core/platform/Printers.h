@@ -64,7 +64,6 @@ public:
     static constexpr std::uint32_t PD_PAGENUMS = 0x2;
     static constexpr std::uint32_t PD_NOSELECTION = 0x4;
     static constexpr std::uint32_t PD_NOPAGENUMS = 0x8;
-    static constexpr std::uint32_t PD_COLLATE = 0x10;
     static constexpr std::uint32_t PD_DISABLEPRINTTOFILE = 0x80000;
 
     virtual ~Printers() = default;

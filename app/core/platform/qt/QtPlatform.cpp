@@ -4,8 +4,11 @@
 #include "core/platform/qt/QtEventPump.h"
 #include "core/platform/qt/QtFileDialogs.h"
 #include "core/platform/qt/QtFileServices.h"
+#include "core/platform/qt/QtFolderBrowser.h"
+#include "core/platform/qt/QtHotkeyListener.h"
 #include "core/platform/qt/QtLauncher.h"
 #include "core/platform/qt/QtPrinters.h"
+#include "core/platform/qt/QtSystemRestart.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 
 #include <QCoreApplication>
@@ -51,10 +54,13 @@ struct QtPlatform::Impl {
     QtLauncher launcher;
     QtFileDialogs fileDialogs;
     QtPrinters printers;
+    QtFolderBrowser folderBrowser;
+    QtSystemRestart restart;
+    QtHotkeyListener hotkeys;
     x11::X11KeystrokeSender keys{x11Display()};
 };
 
-QtPlatform::QtPlatform() : m_impl(std::make_unique<Impl>())
+QtPlatform::QtPlatform(const QString &programTitle) : m_impl(std::make_unique<Impl>())
 {
     m_platform = std::make_unique<Platform>(
         Platform::Services{.events = &m_impl->events,
@@ -65,8 +71,11 @@ QtPlatform::QtPlatform() : m_impl(std::make_unique<Impl>())
                            .keys = &m_impl->keys,
                            .launcher = &m_impl->launcher,
                            .fileDialogs = &m_impl->fileDialogs,
+                           .folderBrowser = &m_impl->folderBrowser,
+                           .restart = &m_impl->restart,
+                           .hotkeys = &m_impl->hotkeys,
                            .printers = &m_impl->printers},
-        QStringLiteral("Keyvane"));
+        programTitle);
 }
 
 QtPlatform::~QtPlatform() = default;
