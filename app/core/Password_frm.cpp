@@ -46,6 +46,9 @@ Password_frm::Password_frm(QWidget *parent)
 
 Password_frm::~Password_frm()
 {
+    // The editing handlers watch the controls through event filters and reach the window's
+    // members: they go while the window is whole, before its controls are torn down.
+    delete EditorHandlers::of(*this);
     if (s_instance == this)
         s_instance = nullptr;
 }
