@@ -22,6 +22,8 @@ using kv::fuzz::LoadInput;
 
 namespace {
 
+constexpr std::size_t kLongLine = 300 * 1024;
+
 void writeSeed(const std::filesystem::path &path, const std::string &bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -109,6 +111,17 @@ int main(int argc, char **argv)
     }
     writeSeed(root / "entryline" / "no-separator", "\x95 Mail");
 
+    // Lines of several hundred kilobytes: a web address has no length limit, and a damaged or
+    // hostile file can hold anything. Mutating these keeps the fuzzers on long lines.
+    const std::string longPath = "https://example.org/" + std::string(kLongLine, 'a');
+    const std::string longLine
+        = entryline::build({ "Long", "u", "p", "{@USER@}", longPath, 'W' });
+    writeSeed(root / "entryline" / "long-target", longLine);
+    Holders longFile = sampleHolders("admin");
+    longFile.lstDesc.push_back(longLine);
+    writeSeed(root / "load" / "long-line",
+              fuzz::encodeLoadInput({ false, "admin", savedFile(longFile) }));
+
     const struct {
         const char *name;
         fuzz::ScriptInput input;
@@ -121,5 +134,9 @@ int main(int argc, char **argv)
     };
     for (const auto &s : scripts)
         writeSeed(root / "script" / s.name, fuzz::encodeScriptInput(s.input));
+    std::string longScript;
+    while (longScript.size() < kLongLine)
+        longScript += "{@USER@}  {TAB}   {@PASSWORD@}  {x}  ";
+    writeSeed(root / "script" / "long", fuzz::encodeScriptInput({ "anna", "pw", longScript }));
     return 0;
 }
