@@ -32,6 +32,14 @@ void Form::setFormLook()
     setFont(arial);
 }
 
+void setTextColour(QWidget *control, const QColor &colour)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    control->setPalette(palette);
+}
+
 void Form::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
