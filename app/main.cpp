@@ -1,10 +1,17 @@
 #include "core/Password_frm.h"
 #include "core/platform/qt/QtPlatform.h"
+#include "core/platform/x11/DisplayCheck.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
+    if (const auto missing = kv::x11::missingDisplay()) {
+        std::fprintf(stderr, "%s\n", missing->c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Keyvane"));
     // The program ends only through its own ways out (exit, end of a send, the start-up's

@@ -1,9 +1,15 @@
 #include "core/Form.h"
 
+#include "core/MainLayout.h"
+
 #include <QCloseEvent>
 #include <QColor>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
 
 namespace kv {
 
@@ -38,6 +44,36 @@ void setTextColour(QWidget *control, const QColor &colour)
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::Text, colour);
     control->setPalette(palette);
+}
+
+QPushButton *Form::addButton(const char *name, const QString &caption, int left, int top, int width,
+                             int height)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(QLatin1String(name));
+    layout::place(button, left, top, width, height);
+    return button;
+}
+
+QPlainTextEdit *Form::addReadingBox(const char *name, const QString &text, int left, int top,
+                                    int width, int height)
+{
+    auto *box = new QPlainTextEdit(this);
+    box->setObjectName(QLatin1String(name));
+    box->setReadOnly(true);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette white = box->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    box->setPalette(white);
+    box->setPlainText(text);
+    layout::place(box, left, top, width, height);
+    return box;
+}
+
+void Form::moveToScreenCentre()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void Form::closeEvent(QCloseEvent *event)

@@ -196,7 +196,8 @@ void Password_frm::closeEvent(QCloseEvent *event)
 void Password_frm::closeOtherWindows()
 {
     static const char *const kOthers[]
-        = { "Tips_frm", "Defaults_frm", "Disclaimer_frm", "Program_frm", "Random_frm" };
+        = { "Tips_frm", "Defaults_frm", "Disclaimer_frm", "Program_frm", "Random_frm",
+              "PasswordImport_frm" };
     for (const char *name : kOthers) {
         const auto windows = QApplication::topLevelWidgets();
         for (QWidget *window : windows)

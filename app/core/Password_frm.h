@@ -81,6 +81,12 @@ public:
 
     // Applies the Defaults string in holders().txtDefaults to the window.
     void applyDefaults();
+    // The settings the Defaults string and the settings window apply at once: the skin code in
+    // txtSkin with its label colours (the window repaints), the entry list's text colour (colour
+    // code 0 to 4), and the size of the setup-mode description box.
+    void setSkin(char code);
+    void setListColour(int code);
+    void setLargeDescription(bool large);
 
     // Help mode is the window's pointer (see HelpTexts.h); "?" toggles it.
     bool helpMode() const;
@@ -141,6 +147,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

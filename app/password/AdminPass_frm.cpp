@@ -6,6 +6,7 @@
 #include "password/PassFileHeader.h"
 #include "password/PasswordBoxStyle.h"
 #include "password/TypedText.h"
+#include "settings/SkinPictures.h"
 #include "store/Cipher.h"
 #include "store/FixedValues.h"
 
@@ -125,8 +126,12 @@ void AdminPass_frm::load()
         close();
         return;
     }
-    if (defaultsSkinCode(*defaults) != '0')
+    const char skin = defaultsSkinCode(*defaults);
+    if (skin != '0')
         setTextColour(Label1, Qt::white);
+    // The chosen skin is the background tile; only that one picture is read.
+    if (const QPixmap picture = skins::picture(skin); !picture.isNull())
+        Image1->setPixmap(picture);
 }
 
 void AdminPass_frm::paintEvent(QPaintEvent *)

@@ -143,6 +143,12 @@ void UnlockCycleTest::unlock_data()
     QTest::newRow("typed beyond 40 unlocks by the first 40")
         << kForty << UserActions { { q(kForty) + QStringLiteral("tail"), A::OK } } << Dialogue {}
         << loaded;
+    // The check line verifies the first 20 characters; a tail typed wrong garbles the entries.
+    QTest::newRow("long password mistyped after the 20th: incorrect, then right")
+        << kForty
+        << UserActions { { q(kForty.substr(0, 20)) + QStringLiteral("X123456789"), A::OK },
+               { q(kForty), A::OK } }
+        << Dialogue { shows(msg::kIncorrectPassword, MsgResult::Yes) } << loaded;
     QTest::newRow("one empty OK keeps the window")
         << kPassword << UserActions { { QString(), A::OK }, { right, A::OK } }
         << Dialogue { shows(msg::kSupplyPassword) } << loaded;
@@ -313,8 +319,11 @@ void UnlockCycleTest::corruptFile()
     }
     Player player;
     player.play(f.desk, { { q(kPassword), UserAction::OK } });
-    const Dialogue dialogue { shows(
+    Dialogue dialogue { shows(
         msg::corruptFile(QString::fromStdString(f.passFile.string())), choice) };
+    if (!keptAs.isEmpty())
+        dialogue.push_back(shows(msg::damagedFileKept(
+            QString::fromStdString((f.folder / keptAs.toStdString()).string()))));
     script(f.desk, dialogue);
 
     const UnlockOutcome outcome = RunUnlockCycle(*f.main, f.passFile);

@@ -100,12 +100,12 @@ public:
     {
         QString typed;
         if (!m_d.m_inputAnswers.empty()) {
-            typed = m_d.m_inputAnswers.front();
+            typed = m_d.m_inputAnswers.front().value_or(defaultText);
             m_d.m_inputAnswers.pop_front();
         }
         DesktopEvent e = desktopEvent(DesktopEvent::Kind::InputBox, prompt, title);
         e.answer = typed;
-        Q_UNUSED(defaultText);
+        e.defaultText = defaultText;
         m_d.m_timeline.push_back(e);
         return typed;
     }
@@ -201,6 +201,7 @@ public:
     void rememberFocus() override {}
     void restoreFocus() override {}
     bool focusIsRemembered() override { return true; }
+    bool rememberedNoWindow() override { return false; }
 
 private:
     ScriptedDesktop &m_d;
@@ -231,6 +232,7 @@ public:
     FileDialogAnswer showFileDialog(const FileDialogRequest &request) override
     {
         FileDialogAnswer answer;
+        m_d.m_lastFileDialog = request;
         DesktopEvent e = desktopEvent(DesktopEvent::Kind::FileDialog, request.filter,
                                       request.title);
         if (!m_d.m_fileAnswers.empty()) {
@@ -246,7 +248,44 @@ private:
     ScriptedDesktop &m_d;
 };
 
-ScriptedDesktop::ScriptedDesktop(std::filesystem::path programFolder)
+// The installer's services: the folder browser answers from its queue; restarts and the hotkey
+// listener only go on the timeline (nothing is restarted or started for real).
+class ScriptedDesktop::Installer : public FolderBrowser, public SystemRestart, public HotkeyListener {
+public:
+    explicit Installer(ScriptedDesktop &d) : m_d(d) {}
+    QString browseForFolder(const QString &title, QWidget *) override
+    {
+        QString chosen;
+        if (!m_d.m_folderAnswers.empty()) {
+            chosen = m_d.m_folderAnswers.front();
+            m_d.m_folderAnswers.pop_front();
+        }
+        m_d.record(desktopEvent(DesktopEvent::Kind::FolderBrowser, chosen, title));
+        return chosen;
+    }
+    bool restart(std::string &) override
+    {
+        m_d.record(desktopEvent(DesktopEvent::Kind::Restart));
+        return true;
+    }
+    bool start(const std::filesystem::path &listener) override
+    {
+        m_d.record(desktopEvent(DesktopEvent::Kind::ListenerStart,
+                                QString::fromStdString(listener.string())));
+        return true;
+    }
+    HotkeyStatus status(const std::filesystem::path &, const std::string &entry, int) override
+    {
+        m_d.record(desktopEvent(DesktopEvent::Kind::ListenerStatus, QString::fromStdString(entry)));
+        return m_d.m_hotkeyStatus;
+    }
+
+private:
+    ScriptedDesktop &m_d;
+};
+
+ScriptedDesktop::ScriptedDesktop(std::filesystem::path programFolder,
+                                 const QString &programTitle)
     : m_folder(std::move(programFolder)),
       m_events(std::make_unique<Events>(*this)),
       m_boxes(std::make_unique<Boxes>(*this)),
@@ -255,7 +294,8 @@ ScriptedDesktop::ScriptedDesktop(std::filesystem::path programFolder)
       m_folderService(std::make_unique<Folder>(m_folder)),
       m_keys(std::make_unique<Keys>(*this)),
       m_launcher(std::make_unique<Launch>(*this)),
-      m_fileDialogs(std::make_unique<FileDialogs>(*this))
+      m_fileDialogs(std::make_unique<FileDialogs>(*this)),
+      m_installer(std::make_unique<Installer>(*this))
 {
     m_platform = std::make_unique<Platform>(
         Platform::Services{.events = m_events.get(),
@@ -265,8 +305,11 @@ ScriptedDesktop::ScriptedDesktop(std::filesystem::path programFolder)
                            .folder = m_folderService.get(),
                            .keys = m_keys.get(),
                            .launcher = m_launcher.get(),
-                           .fileDialogs = m_fileDialogs.get()},
-        QStringLiteral("Keyvane"));
+                           .fileDialogs = m_fileDialogs.get(),
+                           .folderBrowser = m_installer.get(),
+                           .restart = m_installer.get(),
+                           .hotkeys = m_installer.get()},
+        programTitle);
     setPlatform(m_platform.get());
 }
 
