@@ -1,14 +1,21 @@
 #include "core/Password_frm.h"
 #include "core/platform/posix/ProcessHardening.h"
 #include "core/platform/qt/QtPlatform.h"
+#include "core/platform/x11/DisplayCheck.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
     // Before anything else, so no secret can ever reach a core file. A refusal (which no
     // supported system gives) leaves the run as safe as the system's own settings make it.
     kv::posix::hardenProcess();
+    if (const auto missing = kv::x11::missingDisplay()) {
+        std::fprintf(stderr, "%s\n", missing->c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Keyvane"));
     // The program ends only through its own ways out (exit, end of a send, the start-up's
@@ -22,8 +29,9 @@ int main(int argc, char *argv[])
     // before any window of ours can take the focus.
     desktop.platform().keys().rememberFocus();
 
-    // The window attaches its editing and Send handlers itself.
-    auto *window = new kv::Password_frm;
+    // The window attaches its editing and Send handlers itself, once the start-up sequence
+    // needs them.
+    auto *window = new kv::Password_frm(nullptr, kv::Password_frm::Controls::WhenNeeded);
     if (!window->load())
         return 0;
     return app.exec();

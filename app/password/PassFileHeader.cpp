@@ -1,9 +1,10 @@
 #include "password/PassFileHeader.h"
 
 #include "store/Cipher.h"
+#include "store/FileLines.h"
 #include "store/FixedValues.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -33,40 +34,26 @@ std::optional<std::vector<std::string>> readLeadingLines(
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::vector<std::string> lines;
-    std::string line;
-    // Lines end in CR LF; a lone CR or LF ends a line too, as the loader reads them.
-    while (lines.size() < count) {
-        const int c = in.get();
-        if (c == std::char_traits<char>::eof()) {
-            if (in.bad())
-                return std::nullopt;
-            if (!line.empty())
-                lines.push_back(std::move(line));
-            break;
+    // Reads on until the lines wanted are whole (a line is whole once another begins after it)
+    // or the file ends, so a long file is not read through for its header.
+    std::string bytes;
+    char block[4096];
+    for (;;) {
+        std::vector<std::string> lines;
+        forEachLine(bytes, [&](std::size_t, std::string_view line) {
+            lines.emplace_back(line);
+            return lines.size() <= count;
+        });
+        const bool atEnd = in.eof();
+        if (atEnd || lines.size() > count) {
+            lines.resize(std::min(lines.size(), count));
+            return lines;
         }
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && in.peek() == '\n')
-                in.get();
-            lines.push_back(std::move(line));
-            line.clear();
-            continue;
-        }
-        line.push_back(char(c));
+        in.read(block, sizeof block);
+        if (in.bad())
+            return std::nullopt;
+        bytes.append(block, std::size_t(in.gcount()));
     }
-    return lines;
-}
-
-std::string readProblem(const std::filesystem::path &path)
-{
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer)) { }
-    if (in.is_open() && !in.bad())
-        return {};
-    const int error = errno;
-    return error ? std::generic_category().message(error) : std::string("it cannot be read");
 }
 
 std::optional<std::string> storedDefaults(const std::filesystem::path &path)

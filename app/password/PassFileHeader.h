@@ -17,9 +17,6 @@ namespace kv
 std::optional<std::vector<std::string>> readLeadingLines(
     const std::filesystem::path &path, std::size_t count);
 
-// Why the file at the path cannot be read through, in words for the user; empty when it can.
-std::string readProblem(const std::filesystem::path &path);
-
 // The Defaults string stored in the file's Defaults line; nullopt when the file cannot be read
 // or ends before that line.
 std::optional<std::string> storedDefaults(const std::filesystem::path &path);

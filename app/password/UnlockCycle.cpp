@@ -5,6 +5,8 @@
 #include "core/platform/Platform.h"
 #include "password/AdminPass_frm.h"
 #include "password/PassFileHeader.h"
+#include "store/Cipher.h"
+#include "store/FixedValues.h"
 #include "store/PassFile.h"
 
 #include <QPointer>
@@ -16,6 +18,10 @@ namespace
 {
 
 constexpr int kPollMs = 300;
+
+// How much of the startup password the file's check line verifies.
+const std::size_t kPasswordCharactersChecked
+    = keyCharactersChecked(fixed::kVerificationPhrase.size(), 0);
 
 QString shownPath(const std::filesystem::path &path)
 {
@@ -53,8 +59,15 @@ UnlockOutcome offerFreshStart(const std::filesystem::path &path)
     if (choice != MsgResult::Yes)
         return UnlockOutcome::EndProgram;
     const SetAsideResult aside = setAsideDamagedFile(path);
-    if (aside.keptAs)
+    if (aside.keptAs) {
+        platform().msgBox(QStringLiteral("The damaged Password file was kept as\n")
+                + shownPath(*aside.keptAs)
+                + QStringLiteral("\n\nIf it was only opened with a wrong password, rename it back to ")
+                + QString::fromStdString(path.filename().string())
+                + QStringLiteral(" and start Keyvane with the right password: it opens again."),
+            MsgButtons::OK, MsgIcon::Information, QStringLiteral("Corrupt File"));
         return UnlockOutcome::FileRemoved;
+    }
     // Starting afresh over a file that is still there would only lead back here.
     platform().msgBox(QStringLiteral("The Password file located at ") + shownPath(path)
             + QStringLiteral("\ncould not be moved out of the way:\n")
@@ -73,20 +86,10 @@ UnlockOutcome RunUnlockCycle(Password_frm &main, const std::filesystem::path &pa
     for (;;) {
         if (!askForPassword(main))
             return UnlockOutcome::EndProgram;
-        // A file that cannot be read would turn away every password, and asking again could
-        // never help: say what is wrong instead. (Without a password, or without a file, the
-        // loader decides below.)
-        if (!holders.txtAdmin.empty() && platform().files().isOrdinaryFile(path)) {
-            if (const std::string problem = readProblem(path); !problem.empty()) {
-                platform().msgBox(QStringLiteral("The Password file located at ") + shownPath(path)
-                        + QStringLiteral("\ncannot be read:\n") + QString::fromStdString(problem)
-                        + QStringLiteral("\n\nKeyvane will close now."),
-                    MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Password File"));
-                return UnlockOutcome::EndProgram;
-            }
-        }
+        const std::size_t listed = holders.lstDesc.size();
+        std::string unreadable;
         const FileOrigin before = platform().files().origin(path);
-        switch (LoadPassFile(holders)) {
+        switch (LoadPassFile(holders, &unreadable)) {
         case LoadResult::GoodPassword:
             // The file is saved over later only while it is still the one read here; one that
             // changed during the read cannot be vouched for, and its save will ask first.
@@ -95,10 +98,26 @@ UnlockOutcome RunUnlockCycle(Password_frm &main, const std::filesystem::path &pa
                 holders.loadedFile.identity.kind = FileIdentity::Kind::Unknown;
             return UnlockOutcome::Loaded;
         case LoadResult::CorruptFile:
+            // The check line tests only the start of a long password; a typing error after it
+            // passes the check and garbles the entries instead. That is far likelier than a
+            // damaged file, so it is asked about as a wrong password, with nothing kept.
+            if (holders.txtAdmin.size() > kPasswordCharactersChecked) {
+                holders.lstDesc.resize(listed);
+                break;
+            }
             return offerFreshStart(path);
         case LoadResult::NoKey:
             return UnlockOutcome::EndProgram;
         case LoadResult::BadPassword:
+            // A file that cannot be read would turn away every password, and asking again
+            // could never help: say what is wrong instead.
+            if (!unreadable.empty()) {
+                platform().msgBox(QStringLiteral("The Password file located at ") + shownPath(path)
+                        + QStringLiteral("\ncannot be read:\n") + QString::fromStdString(unreadable)
+                        + QStringLiteral("\n\nKeyvane will close now."),
+                    MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Password File"));
+                return UnlockOutcome::EndProgram;
+            }
             break;
         }
         const MsgResult retry

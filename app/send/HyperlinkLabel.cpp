@@ -13,11 +13,11 @@ namespace
 bool g_urlFailed = false;
 }
 
-void HyperlinkLabel(QLabel *label, int state, QWidget *owner)
+OpenResult HyperlinkLabel(QLabel *label, int state, QWidget *owner)
 {
     Q_UNUSED(owner);
     if (!label || state != HyperlinkOpen)
-        return;
+        return OpenResult::Failed;
     const OpenResult result = platform().launcher().openAddress(label->text().toStdString());
     if (result == OpenResult::NotFound) {
         platform().msgBox(QStringLiteral("Not a valid web page URL!"), MsgButtons::OK,
@@ -27,6 +27,7 @@ void HyperlinkLabel(QLabel *label, int state, QWidget *owner)
     QPalette visited = label->palette();
     visited.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x80));
     label->setPalette(visited);
+    return result;
 }
 
 bool UrlFailed()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/Launcher.h"
+
 class QLabel;
 class QWidget;
 
@@ -14,7 +16,8 @@ inline constexpr int HyperlinkOpen = 2;
 // shows "Not a valid web page URL!" and sets the URL-failed flag; any other failure is not
 // reported. Then shows the label in the visited-link colour. The owner is the window the
 // caller acts for; message boxes are placed by the dialog service. Other states do nothing.
-void HyperlinkLabel(QLabel *label, int state, QWidget *owner);
+// Returns whether the address was opened (Failed for the other states).
+OpenResult HyperlinkLabel(QLabel *label, int state, QWidget *owner);
 
 // Set once an open found nothing at its address; the send sequence stops on it. The program
 // never clears it.

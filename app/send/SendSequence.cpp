@@ -35,6 +35,11 @@ const char *const SendSequence::kFocusLostText
     = "Keyvane stopped typing because another window took the keyboard focus.\n"
       "Nothing more was typed.";
 
+const char *const SendSequence::kNoFocusText
+    = "Keyvane cannot tell where to type: no window had the keyboard focus when it was "
+      "started.\nNothing was typed.\n\n"
+      "Click into the program or web page first, then start Keyvane with its shortcut key.";
+
 SendSequence::SendSequence(Password_frm &form)
     : QObject(&form)
     , m_form(form)
@@ -179,10 +184,15 @@ SendSequence::Step SendSequence::typeItem(const std::string &keys)
     if (!alive())
         return Step::Gone;
     // A password must never land in a window the user did not start Keyvane from.
-    if (m_focusGuarded && !keys.empty() && !platform().keys().focusIsRemembered()) {
-        platform().msgBox(QString::fromLatin1(kFocusLostText), MsgButtons::OK, MsgIcon::Exclamation,
-            QStringLiteral("Keyvane"));
-        return alive() ? Step::Finish : Step::Gone;
+    if (m_focusGuarded && !keys.empty()) {
+        const char *stop = platform().keys().rememberedNoWindow() ? kNoFocusText
+            : !platform().keys().focusIsRemembered()              ? kFocusLostText
+                                                                  : nullptr;
+        if (stop) {
+            platform().msgBox(QString::fromLatin1(stop), MsgButtons::OK, MsgIcon::Exclamation,
+                QStringLiteral("Keyvane"));
+            return alive() ? Step::Finish : Step::Gone;
+        }
     }
     platform().keys().sendKeys(keys);
     pump();
@@ -196,9 +206,10 @@ SendSequence::Step SendSequence::startTarget()
         const std::string path = h.txtProgPath;
         const std::filesystem::path program(cp1252::toUtf8(path));
         if (!path.empty() && PathExists(program)) {
-            // A launch that fails is passed over; its wait still runs.
-            m_focusGuarded = false;
-            platform().launcher().startProgram(program);
+            // A launch that fails is passed over; its wait still runs, and the window that had
+            // the focus stays the only right target.
+            if (platform().launcher().startProgram(program))
+                m_focusGuarded = false;
             WaitMs(1500);
             return alive() ? Step::Next : Step::Gone;
         }
@@ -209,14 +220,15 @@ SendSequence::Step SendSequence::startTarget()
     if (h.txtProgOrWeb == "W") {
         if (h.txtProgPath.empty())
             return Step::Next;
-        m_focusGuarded = false;
         lblWebSite->setText(text(h.txtProgPath));
-        HyperlinkLabel(lblWebSite, HyperlinkOpen, &m_form);
+        const OpenResult opened = HyperlinkLabel(lblWebSite, HyperlinkOpen, &m_form);
         pump();
         if (!alive())
             return Step::Gone;
         if (UrlFailed())
             return Step::Finish;
+        if (opened == OpenResult::Opened)
+            m_focusGuarded = false;
         WaitMs(3000);
         return alive() ? Step::Next : Step::Gone;
     }
@@ -251,12 +263,14 @@ void SendSequence::finish()
     if (m_form.exitProgram() || !alive())
         return;
     // The save failed and the user was told; the program stays so nothing is lost. Put the
-    // window back without the sent entry's fields, so the user can try the exit again.
+    // window back without the sent entry's fields and target, so the user can try the exit again.
     h.lstCommands.clear();
     m_form.txtDescription->clear();
     m_form.txtUserID->clear();
     m_form.txtPass->clear();
     m_form.txtCommands->clear();
+    h.txtProgPath.clear();
+    h.txtProgOrWeb = std::string(1, 'P');
     m_form.show();
 }
 

@@ -142,6 +142,17 @@ std::string EncryptText(std::string_view text, std::string_view key, int saltCou
     return cipher;
 }
 
+std::size_t keyCharactersChecked(std::size_t textLength, int saltCount)
+{
+    // Position a of the digit code uses key digit a (1-based positions, 0-based key digits,
+    // while the key is longer than the code); the key's own digits follow the prefix's.
+    const std::size_t positions = 3 * (textLength + std::size_t(effectiveSalt(saltCount)));
+    const std::size_t prefixDigits = 3 * fixed::kKeyPrefix.size();
+    if (positions < prefixDigits + 2)
+        return 0;
+    return (positions - prefixDigits - 2) / 3 + 1;
+}
+
 std::string DecryptText(std::string_view cipher, std::string_view key, int saltCount)
 {
     Digits c(2 * cipher.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,11 @@ std::string MakeSalt(int count, RandomSource &random);
 // Cipher text of ceil(3 * (text length + salt count) / 2) characters.
 std::string EncryptText(std::string_view text, std::string_view key, int saltCount,
                         RandomSource &random);
+
+// How many leading characters of a longer key a cipher text of a text of this length and salt
+// count depends on in full. Every character after them changes little (the next one in part)
+// or nothing, so a key that differs from the right one only there still gives the text back.
+std::size_t keyCharactersChecked(std::size_t textLength, int saltCount);
 
 // The plain text, or another text when the key, the salt count or the cipher text is wrong.
 // Never fails: a character outside 134..233 gives an empty text; decoding stops at the first

@@ -3,41 +3,15 @@
 #include "core/platform/FileServices.h"
 #include "store/Cipher.h"
 #include "store/EntryLine.h"
+#include "store/FileLines.h"
 #include "store/FixedValues.h"
 #include "store/Holders.h"
 
+#include <cerrno>
 #include <fstream>
 #include <system_error>
 
 namespace kv {
-
-namespace {
-
-// Splits at CR LF, CR or LF; a terminator at the very end opens no further line.
-template <typename Visit>
-bool forEachLine(std::string_view bytes, Visit visit)
-{
-    std::size_t start = 0;
-    std::size_t number = 0;
-    while (start < bytes.size()) {
-        std::size_t end = start;
-        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
-            ++end;
-        const std::size_t lineEnd = end;
-        if (end == bytes.size())
-            end = std::string_view::npos;
-        if (!visit(++number, bytes.substr(start, lineEnd - start)))
-            return false;
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
-        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
-            ++start;
-    }
-    return true;
-}
-
-} // namespace
 
 std::string_view loadResultText(LoadResult result)
 {
@@ -95,7 +69,7 @@ LoadResult LoadPassFileBytes(std::string_view bytes, Holders &holders)
     return result;
 }
 
-LoadResult LoadPassFile(Holders &holders)
+LoadResult LoadPassFile(Holders &holders, std::string *unreadable)
 {
     if (holders.txtAdmin.empty())
         return LoadResult::NoKey;
@@ -104,9 +78,18 @@ LoadResult LoadPassFile(Holders &holders)
         return LoadResult::GoodPassword;
     // A file that cannot be opened or read is reported like a wrong password; the stream is
     // read in blocks so a read error ends the loop instead of escaping as an exception.
+    const auto cannotRead = [unreadable] {
+        if (unreadable) {
+            const int error = errno;
+            *unreadable = error ? std::generic_category().message(error)
+                                : std::string("it cannot be read");
+        }
+        return LoadResult::BadPassword;
+    };
+    errno = 0;
     std::ifstream in(holders.txtPath, std::ios::binary);
     if (!in)
-        return LoadResult::BadPassword;
+        return cannotRead();
     std::string bytes;
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(holders.txtPath, sizeError);
@@ -117,10 +100,10 @@ LoadResult LoadPassFile(Holders &holders)
         while (in.read(block, sizeof block) || in.gcount() > 0)
             bytes.append(block, std::size_t(in.gcount()));
     } catch (const std::exception &) {
-        return LoadResult::BadPassword;
+        return cannotRead();
     }
     if (in.bad())
-        return LoadResult::BadPassword;
+        return cannotRead();
     return LoadPassFileBytes(bytes, holders);
 }
 

@@ -24,8 +24,9 @@ std::string_view loadResultText(LoadResult result);
 // Reads the password file at holders.txtPath with holders.txtAdmin as key. Fills
 // txtEncryptedAdmin, txtQuestion, the reserved values and txtDefaults, and appends the entries to
 // lstDesc (which is not cleared first). No ordinary file at the path loads nothing and is
-// "Good Password"; a file that cannot be read is "Bad Password".
-LoadResult LoadPassFile(Holders &holders);
+// "Good Password"; a file that cannot be opened or read through is "Bad Password", and then
+// `unreadable`, when given, receives the reason in words for the user.
+LoadResult LoadPassFile(Holders &holders, std::string *unreadable = nullptr);
 // The same on the bytes of a file.
 LoadResult LoadPassFileBytes(std::string_view bytes, Holders &holders);
 

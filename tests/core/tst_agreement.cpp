@@ -65,6 +65,9 @@ private slots:
         QVERIFY(w->Text1->isReadOnly());
         QCOMPARE(w->Text1->toPlainText(), Disclaimer_frm::agreementText());
         QVERIFY(w->Text1->toPlainText().contains(QStringLiteral("without warranty")));
+        // The user is not led to think the file is safe to hand around.
+        QVERIFY(w->Text1->toPlainText().contains(QStringLiteral("no modern encryption")));
+        QVERIFY(w->Text1->toPlainText().contains(QStringLiteral("Keep the file private to you")));
     }
 
     void agreeClearsInstallerLeftoversAndCloses()

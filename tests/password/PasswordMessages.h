@@ -52,6 +52,14 @@ inline Box corruptFile(const QString &path)
         QStringLiteral("Corrupt File"), MsgIcon::Critical, MsgButtons::YesNo, true };
 }
 
+inline Box damagedFileKept(const QString &keptAs)
+{
+    return { QStringLiteral("The damaged Password file was kept as\n") + keptAs
+            + QStringLiteral("\n\nIf it was only opened with a wrong password, rename it back to "
+                             "Pw.kvn and start Keyvane with the right password: it opens again."),
+        QStringLiteral("Corrupt File"), MsgIcon::Information };
+}
+
 // A password file that exists but cannot be read through.
 inline Box unreadableFile(const QString &path, const QString &reason)
 {

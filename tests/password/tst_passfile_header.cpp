@@ -56,6 +56,8 @@ void PassFileHeaderTest::leadingLines_data()
     QTest::newRow("empty lines count") << std::string("\r\n\r\nz\r\n") << L { "", "", "z" };
     QTest::newRow("shorter file") << std::string("only\r\n") << L { "only" };
     QTest::newRow("empty file") << std::string() << L {};
+    QTest::newRow("long first line, CR LF across a read block")
+        << std::string(4095, 'x') + "\r\ny\r\nz\r\nw" << L { std::string(4095, 'x'), "y", "z" };
 }
 
 void PassFileHeaderTest::leadingLines()

@@ -143,6 +143,12 @@ void UnlockCycleTest::unlock_data()
     QTest::newRow("typed beyond 40 unlocks by the first 40")
         << kForty << UserActions { { q(kForty) + QStringLiteral("tail"), A::OK } } << Dialogue {}
         << loaded;
+    // The check line verifies the first 20 characters; a tail typed wrong garbles the entries.
+    QTest::newRow("long password mistyped after the 20th: incorrect, then right")
+        << kForty
+        << UserActions { { q(kForty.substr(0, 20)) + QStringLiteral("X123456789"), A::OK },
+               { q(kForty), A::OK } }
+        << Dialogue { shows(msg::kIncorrectPassword, MsgResult::Yes) } << loaded;
     QTest::newRow("one empty OK keeps the window")
         << kPassword << UserActions { { QString(), A::OK }, { right, A::OK } }
         << Dialogue { shows(msg::kSupplyPassword) } << loaded;
@@ -249,13 +255,20 @@ void UnlockCycleTest::skinColoursLabel()
     PasswordFixture f;
     f.writePassFile(kPassword, "question", "answer", defaults, {});
     QColor seen;
-    f.desk.atNextWait([&seen] {
+    QStringList box;
+    f.desk.atNextWait([&seen, &box] {
         AdminPass_frm *w = openWindow();
         seen = w->Label1->palette().color(w->Label1->foregroundRole());
+        // Whatever the skin, the box is white with black text, and masks with stars.
+        QTest::keyClicks(w->txtAdminPass, QStringLiteral("ab1"));
+        const QPalette palette = w->txtAdminPass->palette();
+        box << palette.color(QPalette::Base).name() << palette.color(QPalette::Text).name()
+            << w->txtAdminPass->displayText();
         QTest::keyClick(w->txtAdminPass, Qt::Key_Escape);
     });
     QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::EndProgram);
     QCOMPARE(seen, labelColour);
+    QCOMPARE(box, QStringList({ "#ffffff", "#000000", "***" }));
 }
 
 void UnlockCycleTest::unreadableFileIsNamed()
@@ -306,8 +319,11 @@ void UnlockCycleTest::corruptFile()
     }
     Player player;
     player.play(f.desk, { { q(kPassword), UserAction::OK } });
-    const Dialogue dialogue { shows(
+    Dialogue dialogue { shows(
         msg::corruptFile(QString::fromStdString(f.passFile.string())), choice) };
+    if (!keptAs.isEmpty())
+        dialogue.push_back(shows(msg::damagedFileKept(
+            QString::fromStdString((f.folder / keptAs.toStdString()).string()))));
     script(f.desk, dialogue);
 
     const UnlockOutcome outcome = RunUnlockCycle(*f.main, f.passFile);

@@ -141,7 +141,11 @@ private slots:
                                        << "http://www.example.com/x";
         QTest::newRow("bare ftp host, any case") << "FTP.Example.com"
                                                  << "ftp://ftp.example.com";
-        QTest::newRow("scheme without a handler is not 'not found'") << "htt://x"
+        QTest::newRow("www host with a port") << "www.example.com:8080/login"
+                                              << "http://www.example.com:8080/login";
+        QTest::newRow("ftp host with a port") << "ftp.example.com:2121"
+                                              << "ftp://ftp.example.com:2121";
+        QTest::newRow("any scheme resolves; its handler is looked for on opening") << "htt://x"
                                                                      << "htt://x";
         QTest::newRow("mail address") << "mailto:a@example.com"
                                       << "mailto:a@example.com";
@@ -183,6 +187,8 @@ private slots:
     {
         QtLauncher launcher;
         QCOMPARE(launcher.openAddress("no such page"), OpenResult::NotFound);
+        // A scheme no program on this desktop handles opens nothing.
+        QCOMPARE(launcher.openAddress("kvnohandler:nothing"), OpenResult::NotFound);
         QTemporaryDir dir;
         QFile plain(dir.filePath("plain"));
         QVERIFY(plain.open(QIODevice::WriteOnly));

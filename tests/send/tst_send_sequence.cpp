@@ -44,7 +44,9 @@ public:
     void rememberFocus() override { }
     void restoreFocus() override { m_d.record(test::desktopEvent(Kind::Pump, "restore focus")); }
     bool focusIsRemembered() override { return checksBeforeLoss < 0 || checksBeforeLoss-- > 0; }
-    int checksBeforeLoss = -1; // -1: the focus never moves
+    bool rememberedNoWindow() override { return checksBeforeLoss == kNoWindow; }
+    static constexpr int kNoWindow = -2;
+    int checksBeforeLoss = -1; // -1: the focus never moves; kNoWindow: no window had it
 
 private:
     test::ScriptedDesktop &m_d;
@@ -60,7 +62,7 @@ public:
     bool startProgram(const std::filesystem::path &program) override
     {
         m_d.record(test::desktopEvent(Kind::StartProgram, QString::fromStdString(program)));
-        return true;
+        return program.filename() != "cannot-start";
     }
     OpenResult openAddress(const std::string &address) override
     {
@@ -120,6 +122,7 @@ class TestSendSequence : public QObject
     std::unique_ptr<VisibilityLog> m_visibility;
     QPointer<Password_frm> m_form;
     QString m_program; // an existing file that stands for a program
+    QString m_broken; // an existing file the launcher fails to start
 
     // The main window in send mode, holding these entries, the first one selected.
     Password_frm &window(const std::vector<Entry> &entries)
@@ -186,6 +189,8 @@ private slots:
         QVERIFY(m_folder.isValid());
         m_program = m_folder.filePath("login-tool");
         std::ofstream(m_program.toStdString()) << "#!/bin/sh\n";
+        m_broken = m_folder.filePath("cannot-start");
+        std::ofstream(m_broken.toStdString()) << "not a program\n";
     }
 
     void init()
@@ -225,7 +230,9 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("urlFound");
         QTest::addColumn<QString>("answer"); // to the "Waiting ..." question
-        QTest::addColumn<int>("focusChecks"); // focus checks passed before it moves; -1 never
+        // Focus checks passed before the focus moves; -1 never; FocusKeys::kNoWindow: no window
+        // had the focus when Keyvane started.
+        QTest::addColumn<int>("focusChecks");
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("default script, both fields")
@@ -344,6 +351,28 @@ private slots:
             << QStringList { "hide", "restore focus", "wait 350", "keys {m}{e}", "wait 350",
                    "wait 1000", "wait 350", "wait 350",
                    "box Keyvane: " + QString::fromLatin1(SendSequence::kFocusLostText) + " -> OK" };
+        QTest::newRow("no window had the focus at start: nothing typed")
+            << "me"
+            << "pw"
+            << "{@USER@}  {TAB}  {@PASSWORD@}"
+            << "" << true << "" << FocusKeys::kNoWindow
+            << QStringList { "hide", "restore focus", "wait 350",
+                   "box Keyvane: " + QString::fromLatin1(SendSequence::kNoFocusText) + " -> OK" };
+        QTest::newRow("no window had the focus, but the started program has it")
+            << "me"
+            << ""
+            << "{@PROGRAM@}  {@USER@}"
+            << "line P $PROG" << true << "" << FocusKeys::kNoWindow
+            << QStringList { "start $PROG", "wait 1500", "wait 350", "hide", "wait 350",
+                   "keys {m}{e}", "wait 350" };
+        QTest::newRow("a program that fails to start leaves the focus checked")
+            << "me"
+            << ""
+            << "{@PROGRAM@}  {@USER@}"
+            << "line P $BROKEN" << true << "" << 0
+            << QStringList { "start $BROKEN", "wait 1500", "wait 350", "hide", "restore focus",
+                   "wait 350",
+                   "box Keyvane: " + QString::fromLatin1(SendSequence::kFocusLostText) + " -> OK" };
         QTest::newRow("focus not checked once the user's program is the target")
             << "me"
             << ""
@@ -364,7 +393,8 @@ private slots:
         QFETCH(QStringList, expected);
 
         Entry e = entry(user, password, script);
-        const QStringList t = target.replace("$PROG", m_program).split(' ');
+        const QStringList t
+            = target.replace("$PROG", m_program).replace("$BROKEN", m_broken).split(' ');
         if (t[0] == "line") {
             e.targetKind = t[1].at(0).toLatin1();
             e.targetPath = t[2].toStdString();
@@ -382,6 +412,7 @@ private slots:
         form.cmdOK->click();
 
         expected.replaceInStrings("$PROG", m_program);
+        expected.replaceInStrings("$BROKEN", m_broken);
         expected << "close";
         QCOMPARE(timeline(), expected);
         QVERIFY(!QFile::exists(m_folder.filePath("Pw.kvn"))); // nothing pending, nothing saved
@@ -480,10 +511,13 @@ private slots:
     }
 
     // A save that fails at the end keeps the program and the changes, with the sent entry's
-    // fields cleared, so the user can put things right and exit again.
+    // fields and target cleared, so the user can put things right and exit again.
     void failedSaveKeepsProgram()
     {
-        Password_frm &form = window({ entry("me", "secret", "{@PASSWORD@}") });
+        Entry sent = entry("me", "secret", "{@PROGRAM@}  {@PASSWORD@}");
+        sent.targetKind = 'W';
+        sent.targetPath = "www.example.org";
+        Password_frm &form = window({ sent });
         form.holders().chkSaveChanges = true;
         m_desktop->failNextSave(ENOSPC);
 
@@ -494,6 +528,9 @@ private slots:
         QVERIFY(form.holders().chkSaveChanges);
         QVERIFY(form.txtPass->text().isEmpty());
         QVERIFY(form.holders().lstCommands.empty());
+        // A later entry without a target of its own must not inherit this one's.
+        QCOMPARE(form.holders().txtProgPath, std::string());
+        QCOMPARE(form.holders().txtProgOrWeb, std::string("P"));
         const auto boxes = m_desktop->messageBoxes();
         QCOMPARE(boxes.size(), std::size_t(1));
         QCOMPARE(boxes[0].icon, MsgIcon::Critical);

@@ -144,6 +144,31 @@ private slots:
         QCOMPARE(DecryptText(cipher, "Secret", 12), std::string("Keyvane-Ve"));
     }
 
+    // The verification line checks only the start of a long key: what a mistyped tail does.
+    void longKeyCheckedOnlyAtItsStart_data()
+    {
+        QTest::addColumn<int>("position"); // 1-based character of the key that is changed
+        QTest::addColumn<char>("typed"); // in place of the key's own character there
+        QTest::addColumn<bool>("decrypts");
+        QTest::newRow("last checked character") << 20 << 'b' << false;
+        QTest::newRow("next one, other hundreds digit") << 21 << '\xE4' << false;
+        QTest::newRow("next one, same hundreds digit") << 21 << 'b' << true;
+        QTest::newRow("the 40th") << 40 << 'b' << true;
+    }
+    void longKeyCheckedOnlyAtItsStart()
+    {
+        QFETCH(int, position);
+        QFETCH(char, typed);
+        QFETCH(bool, decrypts);
+        QCOMPARE(keyCharactersChecked(14, 0), std::size_t(20));
+        const std::string key(40, 'a');
+        SeededRandom random;
+        const std::string cipher = EncryptText("Keyvane-Verify", key, 0, random);
+        std::string mistyped = key;
+        mistyped[std::size_t(position - 1)] = typed;
+        QCOMPARE(DecryptText(cipher, mistyped, 0) == "Keyvane-Verify", decrypts);
+    }
+
     void knownSaltGivesAStableCipher()
     {
         // With a known salt the cipher is a fixed function of text and key: this pins the

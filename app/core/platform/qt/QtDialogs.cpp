@@ -1,7 +1,11 @@
 #include "core/platform/qt/QtDialogs.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -26,7 +30,38 @@ QMessageBox::Icon toQt(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// Room in a title bar beside the title: the window icon and the bar's buttons with margins.
+constexpr int kTitleBarControls = 120;
+
+// A Yes/No box has no way to back out: like the system's own boxes it ignores Escape and its
+// close box, so only a button answers it.
+class AnswerByButtonOnly : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel))
+            return true;
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
+
+int QtDialogs::titleBarWidth(const QString &title)
+{
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + kTitleBarControls;
+}
 
 MsgResult QtDialogs::messageBox(const MessageBoxRequest &request)
 {
@@ -57,9 +92,17 @@ MsgResult QtDialogs::messageBox(const MessageBoxRequest &request)
         box.setDefaultButton(cancel);
     else
         box.setDefaultButton(request.secondIsDefault && second ? second : first);
-    // Escape answers like the last button, as a Windows box does; a lone OK answers OK.
-    QPushButton *last = cancel ? cancel : second ? second : first;
-    box.setEscapeButton(static_cast<QAbstractButton *>(last));
+    // Escape answers Cancel, or OK on a lone OK; a Yes/No box waits for a button.
+    AnswerByButtonOnly buttonsOnly;
+    if (request.buttons == MsgButtons::YesNo)
+        box.installEventFilter(&buttonsOnly);
+    else
+        box.setEscapeButton(static_cast<QAbstractButton *>(cancel ? cancel : second ? second : first));
+    // The box sizes itself to its text; a short text under a long title would cut the title.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(request.title), 0, QSizePolicy::Minimum,
+                          QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     const QAbstractButton *clicked = box.clickedButton();
     const bool pressedFirst = clicked == static_cast<QAbstractButton *>(first);

@@ -9,6 +9,8 @@ public:
     bool pathExists(const std::filesystem::path &path) override;
     bool isOrdinaryFile(const std::filesystem::path &path) override;
     bool removeFile(const std::filesystem::path &path) override;
+    bool mayReplace(const std::filesystem::path &path) override;
+    FileContents readFile(const std::filesystem::path &path, std::size_t maxBytes) override;
     FileIdentity identify(const std::filesystem::path &path) override;
     FileOrigin origin(const std::filesystem::path &path) override;
     WriteResult writeFile(const std::filesystem::path &path, std::string_view bytes,

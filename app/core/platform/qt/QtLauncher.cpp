@@ -18,13 +18,40 @@ bool QtLauncher::startProgram(const std::filesystem::path &program)
         QFile::decodeName(QByteArray::fromStdString(program.native())), {});
 }
 
+namespace
+{
+
+// False only when the desktop's opener says plainly that nothing handles the URL's scheme. Web
+// and file addresses always have a way to open (the opener falls back on known browsers and on
+// the file's type), and where the opener cannot be asked, the open itself tells.
+bool schemeHasHandler(const QUrl &url)
+{
+    static const QStringList alwaysHandled
+        = { QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"),
+              QStringLiteral("file") };
+    if (alwaysHandled.contains(url.scheme()))
+        return true;
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"),
+        { QStringLiteral("query"), QStringLiteral("default"),
+            QStringLiteral("x-scheme-handler/") + url.scheme() });
+    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit
+        || query.exitCode() != 0)
+        return true;
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
+
 OpenResult QtLauncher::openAddress(const std::string &address)
 {
     const auto url
         = resolve(QString::fromStdString(address), QCoreApplication::applicationDirPath());
-    if (!url)
+    // An address nothing can open is "not found": it must never count as opened, or the keys
+    // meant for the page would go to whatever has the focus.
+    if (!url || !schemeHasHandler(*url) || !QDesktopServices::openUrl(*url))
         return OpenResult::NotFound;
-    return QDesktopServices::openUrl(*url) ? OpenResult::Opened : OpenResult::Failed;
+    return OpenResult::Opened;
 }
 
 std::optional<QUrl> QtLauncher::resolve(const QString &address, const QString &workingFolder)
@@ -32,17 +59,8 @@ std::optional<QUrl> QtLauncher::resolve(const QString &address, const QString &w
     if (address.trimmed().isEmpty())
         return std::nullopt;
 
-    // Two letters at least, so that a drive ("C:") is not taken for a scheme.
-    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]+):"));
-    if (const auto match = scheme.match(address); match.hasMatch()) {
-        const QUrl url(address, QUrl::TolerantMode);
-        if (!url.isValid())
-            return std::nullopt;
-        if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
-            return std::nullopt;
-        return url;
-    }
-
+    // A bare host first: in "www.example.com:8080/login" the text before the colon is a host
+    // with a port, not a scheme.
     static const QRegularExpression host(
         QStringLiteral("^(www|ftp)\\."), QRegularExpression::CaseInsensitiveOption);
     if (const auto match = host.match(address); match.hasMatch()) {
@@ -51,6 +69,17 @@ std::optional<QUrl> QtLauncher::resolve(const QString &address, const QString &w
             : QStringLiteral("http://");
         const QUrl url(guessed + address, QUrl::TolerantMode);
         if (!url.isValid() || url.host().isEmpty())
+            return std::nullopt;
+        return url;
+    }
+
+    // Two letters at least, so that a drive ("C:") is not taken for a scheme.
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]+):"));
+    if (const auto match = scheme.match(address); match.hasMatch()) {
+        const QUrl url(address, QUrl::TolerantMode);
+        if (!url.isValid())
+            return std::nullopt;
+        if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
             return std::nullopt;
         return url;
     }
