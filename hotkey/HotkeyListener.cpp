@@ -63,6 +63,9 @@ KeySym keysymOf(const std::string &character)
     return code < 0x20 ? NoSymbol : static_cast<KeySym>(0x01000000 | code);
 }
 
+// Longer than the server's auto-repeat delay and interval.
+constexpr Time kRepeatGapMs = 1000;
+
 constexpr uint32_t kWatchMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE
     | IN_CREATE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 
@@ -328,9 +331,15 @@ void HotkeyListener::handleEvent(XEvent &event)
     case KeyPress: {
         const unsigned code = event.xkey.keycode;
         const auto program = m_programs.find(code);
-        if (program == m_programs.end() || code == m_keyDown)
-            return; // not ours, or the key repeating while held
+        if (program == m_programs.end())
+            return;
+        // A held key repeats; a release we never saw (the grab changed while the key was
+        // down) must not swallow the next real press, so a pause ends the hold as well.
+        const bool repeat = code == m_keyDown && event.xkey.time - m_lastPress < kRepeatGapMs;
         m_keyDown = code;
+        m_lastPress = event.xkey.time;
+        if (repeat)
+            return;
         if (const int error = startDetached(program->second))
             std::fprintf(stderr, "kvhotkey: cannot start %s for %s: %s\n",
                 program->second.front().c_str(), m_entryOfKey[code].c_str(), std::strerror(error));

@@ -54,7 +54,8 @@ private:
     std::map<unsigned, std::vector<std::string>> m_programs; // keycode -> what it starts
     std::map<unsigned, std::string> m_entryOfKey;  // keycode -> entry file name
     std::set<std::string> m_reported;              // "entry\tkey" already told as unavailable
-    unsigned m_keyDown = 0;                         // the hotkey being held (auto-repeat guard)
+    unsigned m_keyDown = 0; // the hotkey being held (auto-repeat guard)
+    Time m_lastPress = 0;   // server time of its last press or repeat
 };
 
 } // namespace kv::hotkey

@@ -38,6 +38,14 @@ void Form::setFormLook()
     setFont(arial);
 }
 
+void setTextColour(QWidget *control, const QColor &colour)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    control->setPalette(palette);
+}
+
 QPushButton *Form::addButton(const char *name, const QString &caption, int left, int top, int width,
                              int height)
 {

@@ -39,6 +39,10 @@ private:
     bool m_closed = false;
 };
 
+// Sets the colour a control draws its text in (caption or box text), through its palette: a
+// style sheet would do the same at the price of the style-sheet machinery's start-up.
+void setTextColour(QWidget *control, const QColor &colour);
+
 // Converts the forms toolkit's twips (1440 per inch) to pixels at 96 dpi.
 constexpr int twips(int t)
 {

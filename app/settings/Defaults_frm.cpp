@@ -8,9 +8,12 @@
 #include "core/platform/Platform.h"
 #include "password/ChangePassword.h"
 #include "password/TypedText.h"
+#include "print/PrintButton.h"
 #include "settings/DefaultsString.h"
 #include "settings/SkinPictures.h"
+#include "store/BackupCopy.h"
 #include "store/FixedValues.h"
+#include "store/PasswordImport_frm.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -130,6 +133,10 @@ void Defaults_frm::buildControls()
         Option1[std::size_t(n)] = option;
     }
     Option1[0]->setChecked(true);
+    // Graphical option buttons: raised, and pressed in while chosen.
+    Frame1->setStyleSheet(QStringLiteral(
+        "QToolButton { background: #c0c0c0; border: 2px outset #e0e0e0; }"
+        "QToolButton:checked { background: #808080; border: 2px inset #404040; }"));
 
     Frame2 = make<QGroupBox>(this, "Frame2", QStringLiteral("Text Color"));
     place(Frame2, 2400, 1620, 1935, 1830);
@@ -176,26 +183,24 @@ void Defaults_frm::connectHandlers()
     connect(cmdLicenseAgree, &QPushButton::clicked, this, &Defaults_frm::onLicenseClicked);
     connect(cmdChangePass, &QPushButton::clicked, this, &Defaults_frm::onChangePassClicked);
     connect(cmdClose, &QPushButton::clicked, this, &Defaults_frm::onOkClicked);
+    connect(cmdPrint, &QPushButton::clicked, this,
+            [this] { PrintButton::click(m_main, cmdPrint, cmdClose); });
+    BackupCopy::attach(cmdSave, m_main);
+    PasswordImport_frm::attach(cmdImport, m_main);
 }
 
 void Defaults_frm::load()
 {
-    const std::string &text = m_main.holders().txtDefaults;
-    const DefaultsString defaults = DefaultsString::read(text);
+    const DefaultsString defaults = DefaultsString::read(m_main.holders().txtDefaults);
     chkPromtToSend->setChecked(defaults.promptToSend);
     chkLargePassList->setChecked(defaults.longList);
     chkNoPassword->setChecked(defaults.noPassword);
-    // Only valid values are set: the others leave the design-time choices, and their handlers
-    // do not run.
-    const std::string_view shown = text.empty() ? DefaultsString::kDefault : text;
-    if (skinIndex(defaultsAt(shown, 4)))
-        setSkinOption(*skinIndex(defaults.skin));
-    if (const char colour = defaultsAt(shown, 5); colour >= '0' && colour <= '4')
-        setColourOption(defaults.colour);
-    if (const char large = defaultsAt(shown, 6); large == '0' || large == '1') {
-        chkLargeDescription->setChecked(defaults.largeDescription);
-        onCheckClicked(chkLargeDescription);
-    }
+    // A position without a valid value reads as the design-time choice, which the main window
+    // also kept; selecting it again changes nothing there.
+    setSkinOption(*skinIndex(defaults.skin));
+    setColourOption(defaults.colour);
+    chkLargeDescription->setChecked(defaults.largeDescription);
+    onCheckClicked(chkLargeDescription);
     m_txtPass = m_main.holders().txtAdmin;
     for (int n = 1; n < DefaultsString::kSkinCount; ++n) {
         QToolButton *option = Option1[std::size_t(n)];

@@ -135,22 +135,22 @@ Tips_frm::Tips_frm(QWidget *parent)
 
     cmdClose = new QPushButton(QStringLiteral("&Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    place(cmdClose, 120, 120, 1095, 375);
+    place(cmdClose, 120, 120, 975, 375);
     connect(cmdClose, &QPushButton::clicked, this, &Tips_frm::onCloseClicked);
 
     Frame1 = new QGroupBox(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    place(Frame1, 1320, 60, 3135, 2400);
+    place(Frame1, 1170, 60, 3345, 2400);
     for (int n = 0; n < int(Option1.size()); ++n) {
         auto *option = new QRadioButton(QString::fromLatin1(kTopicCaptions[n]), Frame1);
         option->setObjectName(QStringLiteral("Option1"));
-        place(option, 120, 120 + (n < 5 ? n : 6) * 315, 2955, 255);
+        place(option, 90, 120 + (n < 5 ? n : 6) * 315, 3225, 255);
         connect(option, &QRadioButton::clicked, this, &Tips_frm::showSelectedTopic);
         Option1[std::size_t(n)] = option;
     }
     Label1 = new QLabel(QStringLiteral("to start Keyvane"), Frame1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    place(Label1, 420, 120 + 5 * 315, 2535, 255);
+    place(Label1, 390, 120 + 5 * 315, 2535, 255);
     Option1[0]->setChecked(true);
 
     txtTips = new QPlainTextEdit(this);

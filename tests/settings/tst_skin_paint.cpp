@@ -99,7 +99,12 @@ void SkinPaintTest::picturesHaveTheirSizes()
     QCOMPARE(stored.format() == QImage::Format_Indexed8 ? 8 : 24, depth);
     if (depth == 8)
         QCOMPARE(stored.colorCount(), 256);
-    QCOMPARE(skins::picture(code).size(), size);
+    // The program's own decoder gives the same pixels as the image reader.
+    const QImage decoded = skins::picture(code).toImage();
+    QCOMPARE(decoded.size(), size);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            QCOMPARE(QColor(decoded.pixel(x, y)), QColor(stored.pixel(x, y)));
     // Dark, so the light label colours stay legible: the average brightness is low.
     double brightness = 0;
     for (int y = 0; y < stored.height(); ++y)

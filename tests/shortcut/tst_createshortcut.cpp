@@ -2,6 +2,7 @@
 // XDG variables pointed into a temporary folder.
 
 #include "DesktopEntry.h"
+#include "ShortcutResult.h"
 #include "support/ReadOnlyFolder.h"
 
 #include <QtTest>
@@ -303,6 +304,26 @@ private slots:
         QCOMPARE(create(2, "Keyvane.lnk", "/opt/Kvane", "P"), kOk);
         QCOMPARE(readFile(victim), std::string("keep"));
         QVERIFY(!fs::is_symlink(apps / "Keyvane.desktop"));
+    }
+
+    // What the installer tells the user: words first, the number for reference.
+    void resultInWords_data()
+    {
+        QTest::addColumn<uint>("result");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("access denied") << kAccessDenied << "access denied (0x80070005)";
+        QTest::newRow("path not found") << kPathNotFound << "path not found (0x80070003)";
+        QTest::newRow("disk full") << 0x80070070u << "the disk is full (0x80070070)";
+        QTest::newRow("name too long") << kNameTooLong << "the file name or path is too long (0x800700CE)";
+        QTest::newRow("folder unknown") << kFail << "the folder could not be found (0x80004005)";
+        QTest::newRow("unknown code") << 0x8007FFFFu << "error 0x8007FFFF";
+    }
+
+    void resultInWords()
+    {
+        QFETCH(uint, result);
+        QFETCH(QString, words);
+        QCOMPARE(QString::fromStdString(kv::shortcut::describe(static_cast<int32_t>(result))), words);
     }
 
     void cleanupTestCase()

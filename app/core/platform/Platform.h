@@ -8,6 +8,7 @@
 #include "core/platform/HotkeyListener.h"
 #include "core/platform/KeystrokeSender.h"
 #include "core/platform/Launcher.h"
+#include "core/platform/Printers.h"
 #include "core/platform/ProgramFolder.h"
 #include "core/platform/RandomSource.h"
 #include "core/platform/SystemRestart.h"
@@ -34,6 +35,8 @@ public:
         FolderBrowser *folderBrowser = nullptr;
         SystemRestart *restart = nullptr;
         HotkeyListener *hotkeys = nullptr;
+        // The printout.
+        Printers *printers = nullptr;
     };
 
     explicit Platform(const Services &services, QString programTitle);
@@ -50,6 +53,7 @@ public:
     KeystrokeSender &keys() const { return *required(m_services.keys); }
     Launcher &launcher() const { return *required(m_services.launcher); }
     FileDialogs &fileDialogs() const { return *required(m_services.fileDialogs); }
+    Printers &printers() const { return *required(m_services.printers); }
     FolderBrowser &folderBrowser() const { return *required(m_services.folderBrowser); }
     SystemRestart &restart() const { return *required(m_services.restart); }
     HotkeyListener &hotkeys() const { return *required(m_services.hotkeys); }

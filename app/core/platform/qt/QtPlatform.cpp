@@ -7,6 +7,7 @@
 #include "core/platform/qt/QtFolderBrowser.h"
 #include "core/platform/qt/QtHotkeyListener.h"
 #include "core/platform/qt/QtLauncher.h"
+#include "core/platform/qt/QtPrinters.h"
 #include "core/platform/qt/QtSystemRestart.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 
@@ -52,6 +53,7 @@ struct QtPlatform::Impl {
     ExecutableFolder folder;
     QtLauncher launcher;
     QtFileDialogs fileDialogs;
+    QtPrinters printers;
     QtFolderBrowser folderBrowser;
     QtSystemRestart restart;
     QtHotkeyListener hotkeys;
@@ -71,7 +73,8 @@ QtPlatform::QtPlatform(const QString &programTitle) : m_impl(std::make_unique<Im
                            .fileDialogs = &m_impl->fileDialogs,
                            .folderBrowser = &m_impl->folderBrowser,
                            .restart = &m_impl->restart,
-                           .hotkeys = &m_impl->hotkeys},
+                           .hotkeys = &m_impl->hotkeys,
+                           .printers = &m_impl->printers},
         programTitle);
 }
 
