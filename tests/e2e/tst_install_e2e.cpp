@@ -271,10 +271,13 @@ void TestInstallE2E::installThenHotkeyStartsKeyvane()
     key(QStringLiteral("Return"));
     const auto again = waitAndFocus(kMainTitle);
     QVERIFY(again);
+    // The send itself happens with Caps Lock on again.
+    QVERIFY(m_desktop->setLock(QStringLiteral("Caps_Lock"), true));
     QVERIFY(click(*again, kFirstRow));
     key(QStringLiteral("Return"));
     answer(QStringLiteral("^Send\\?$"), {});
     QCOMPARE(target.waitForText(QStringLiteral("me\tpw1")), QStringLiteral("me\tpw1"));
+    QVERIFY(m_desktop->setLock(QStringLiteral("Caps_Lock"), false));
     QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->waitForWindow(kMainTitle, XDesktop::Match::Name, 200),
                              10000);
 
