@@ -40,6 +40,15 @@ QPixmap plainTile()
     return tile;
 }
 
+// A label's text colour; its background stays transparent over the tiled window. Set through
+// the palette: restyling a label with a style sheet costs the start-up measurably.
+void setLabelColour(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
 QRect twipsRect(int left, int top, int width, int height)
 {
     return { twips(left), twips(top), twips(width), twips(height) };
@@ -79,7 +88,7 @@ AdminPass_frm::AdminPass_frm(Password_frm &main)
     Label1->setFont(labelFont);
     // Where the substitute font runs wider than the original, the caption still shows whole.
     Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
-    Label1->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    setLabelColour(Label1, Qt::black);
 
     txtAdminPass = new QLineEdit(this);
     txtAdminPass->setObjectName(QStringLiteral("txtAdminPass"));
@@ -122,7 +131,7 @@ void AdminPass_frm::load()
     }
     const char skin = defaultsSkinCode(*defaults);
     if (skin != '0')
-        Label1->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+        setLabelColour(Label1, Qt::white);
     // The chosen skin is the background tile; only that one picture is read.
     if (const QPixmap picture = skins::picture(skin); !picture.isNull())
         Image1->setPixmap(picture);
