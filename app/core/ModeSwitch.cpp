@@ -25,19 +25,6 @@
 namespace kv
 {
 
-namespace
-{
-
-void setForeground(QWidget *control, const QColor &colour)
-{
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    control->setPalette(palette);
-}
-
-} // namespace
-
 void Password_frm::layoutSendMode()
 {
     using namespace layout;
@@ -82,21 +69,22 @@ void Password_frm::ShowSetup()
              txtUserID, lblPass, txtPass, cmdAddToList, lblDirections, cmdExit2, cmdDefaults,
              chkShowTips, lblShowTips, cmdAdvanced })
         c->show();
+    layout::showListButtonIcons(*this);
 }
 
 void Password_frm::applyLabelColours(bool skin)
 {
     const QColor lightGrey(224, 224, 224);
     for (QWidget *l : { lblPass, lblUserID, lblDescription })
-        setForeground(l, skin ? QColor(Qt::white) : QColor(Qt::black));
-    setForeground(lblShowTips,
+        setTextColour(l, skin ? QColor(Qt::white) : QColor(Qt::black));
+    setTextColour(lblShowTips,
         skin ? QColor(Qt::white) : QApplication::palette().color(QPalette::WindowText));
     for (QWidget *l : { lblDirections, Label5, Label6 })
-        setForeground(l, skin ? lightGrey : QColor(0, 0, 255));
-    setForeground(lblRandom, skin ? lightGrey : QColor(Qt::white));
-    setForeground(lblCopyright1, skin ? lightGrey : QColor(0x80, 0x80, 0x80));
+        setTextColour(l, skin ? lightGrey : QColor(0, 0, 255));
+    setTextColour(lblRandom, skin ? lightGrey : QColor(Qt::white));
+    setTextColour(lblCopyright1, skin ? lightGrey : QColor(0x80, 0x80, 0x80));
     for (QWidget *l : { Line1, Line2 })
-        setForeground(l, skin ? lightGrey : QColor(0x40, 0x40, 0x40));
+        setTextColour(l, skin ? lightGrey : QColor(0x40, 0x40, 0x40));
 }
 
 void Password_frm::setSkin(char code)

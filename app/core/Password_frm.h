@@ -31,7 +31,13 @@ class Password_frm : public Form
 {
     Q_OBJECT
 public:
-    explicit Password_frm(QWidget *parent = nullptr);
+    // When the window builds its controls and attaches its handlers: at once, or when the
+    // start-up sequence first needs them (once the password was taken, or before first-run
+    // setup). Until then the controls are null. The program starts this way, so its password
+    // window shows without paying for a main window that nobody sees yet.
+    enum class Controls { Now, WhenNeeded };
+
+    explicit Password_frm(QWidget *parent = nullptr, Controls controls = Controls::Now);
     ~Password_frm() override;
 
     // The main window of this run, or nullptr when none exists.
@@ -145,6 +151,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildWindow();
     void connectHandlers();
     void layoutSendMode();
     void applyLabelColours(bool skin);

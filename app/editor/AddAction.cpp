@@ -11,8 +11,8 @@ namespace kv::editor
 namespace
 {
 
-constexpr std::size_t kDescriptionLimit = 500;
-constexpr std::size_t kFieldLimit = 40;
+using entryline::kDescriptionLimit;
+using entryline::kFieldLimit;
 
 constexpr std::string_view kFullDefault = "{@USER@}  {TAB}  {@PASSWORD@}";
 constexpr std::string_view kUserOnly = "{@USER@}";
@@ -108,18 +108,18 @@ std::string composeLine(EntryForm &form)
     return entryline::build(entry);
 }
 
-void store(EntryList &list, FormState state, std::string line)
+// False when nothing was stored: a change whose entry is no longer selected has no place.
+bool store(EntryList &list, FormState state, std::string line)
 {
-    const bool replace
-        = state == FormState::Change && list.selected && *list.selected < list.lines.size();
-    if (replace) {
+    if (state == FormState::Change) {
+        if (!list.selected || *list.selected >= list.lines.size())
+            return false;
         list.lines[*list.selected] = std::move(line);
-        return;
+        return true;
     }
-    // Add state. A change whose entry is no longer selected is kept as a new entry rather
-    // than thrown away.
     list.lines.push_back(std::move(line));
     list.selected = list.lines.size() - 1;
+    return true;
 }
 
 } // namespace
@@ -202,9 +202,9 @@ AddResult addToList(EntryForm &form, EntryList &list, AddActionHost &host)
         applyDefaultScript(form);
     form.script = applySpacingRule(form.script);
 
-    store(list, form.state, composeLine(form));
+    const bool stored = store(list, form.state, composeLine(form));
     resetForm(form);
-    return { AddOutcome::Stored, FormBox::Description };
+    return { stored ? AddOutcome::Stored : AddOutcome::Discarded, FormBox::Description };
 }
 
 } // namespace kv::editor

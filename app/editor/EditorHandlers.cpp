@@ -17,6 +17,13 @@ EditorHandlers::EditorHandlers(Password_frm &form)
     setObjectName(QStringLiteral("EditorHandlers"));
 }
 
+EditorHandlers::~EditorHandlers()
+{
+    delete m_scriptEditor;
+    delete m_list;
+    delete m_entryForm;
+}
+
 EditorHandlers *EditorHandlers::attach(Password_frm &form)
 {
     if (EditorHandlers *attached = of(form))

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryFile>
+#include <QTextDocument>
 
 namespace kv::editor
 {
@@ -54,11 +55,21 @@ namespace
 constexpr FormBox kTextBoxes[]
     = { FormBox::Description, FormBox::UserId, FormBox::Password, FormBox::Script };
 
+// The box's text as typed: the plain-text reading turns a no-break space into a space, so the
+// document's raw text is read, with only its block and line separators made line breaks.
+QString exactText(const QPlainTextEdit *box)
+{
+    QString text = box->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
+
 QString boxText(Password_frm &w, FormBox box)
 {
     switch (box) {
     case FormBox::Description:
-        return w.txtDescription->toPlainText();
+        return exactText(w.txtDescription);
     case FormBox::UserId:
         return w.txtUserID->text();
     case FormBox::Password:
@@ -67,7 +78,7 @@ QString boxText(Password_frm &w, FormBox box)
     case FormBox::AddButton:
         break;
     }
-    return w.txtCommands->toPlainText();
+    return exactText(w.txtCommands);
 }
 
 std::string &field(EntryForm &form, FormBox box)

@@ -4,6 +4,7 @@
 #include "core/Password_frm.h"
 #include "core/platform/Platform.h"
 #include "password/PassFileHeader.h"
+#include "password/PasswordBoxStyle.h"
 #include "password/TypedText.h"
 #include "settings/SkinPictures.h"
 #include "store/Cipher.h"
@@ -38,15 +39,6 @@ QPixmap plainTile()
     QPixmap tile(33, 34);
     tile.fill(kBackground);
     return tile;
-}
-
-// A label's text colour; its background stays transparent over the tiled window. Set through
-// the palette: restyling a label with a style sheet costs the start-up measurably.
-void setLabelColour(QLabel *label, const QColor &colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
 }
 
 QRect twipsRect(int left, int top, int width, int height)
@@ -88,14 +80,19 @@ AdminPass_frm::AdminPass_frm(Password_frm &main)
     Label1->setFont(labelFont);
     // Where the substitute font runs wider than the original, the caption still shows whole.
     Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
-    setLabelColour(Label1, Qt::black);
+    setTextColour(Label1, Qt::black);
 
     txtAdminPass = new QLineEdit(this);
     txtAdminPass->setObjectName(QStringLiteral("txtAdminPass"));
     txtAdminPass->setGeometry(twipsRect(1080, 240, 1815, 255));
     txtAdminPass->setEchoMode(QLineEdit::Password);
-    txtAdminPass->setStyleSheet(QStringLiteral(
-        "QLineEdit { lineedit-password-character: 42; background: white; color: black; }"));
+    auto *stars = new PasswordBoxStyle;
+    stars->setParent(txtAdminPass);
+    txtAdminPass->setStyle(stars);
+    QPalette box = txtAdminPass->palette();
+    box.setColor(QPalette::Base, Qt::white);
+    box.setColor(QPalette::Text, Qt::black);
+    txtAdminPass->setPalette(box);
     txtAdminPass->installEventFilter(this);
 
     cmdForgot = new QPushButton(QStringLiteral("I Forgot My Password"), this);
@@ -131,7 +128,7 @@ void AdminPass_frm::load()
     }
     const char skin = defaultsSkinCode(*defaults);
     if (skin != '0')
-        setLabelColour(Label1, Qt::white);
+        setTextColour(Label1, Qt::white);
     // The chosen skin is the background tile; only that one picture is read.
     if (const QPixmap picture = skins::picture(skin); !picture.isNull())
         Image1->setPixmap(picture);

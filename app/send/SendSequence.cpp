@@ -35,6 +35,11 @@ const char *const SendSequence::kFocusLostText
     = "Keyvane stopped typing because another window took the keyboard focus.\n"
       "Nothing more was typed.";
 
+const char *const SendSequence::kNoFocusText
+    = "Keyvane cannot tell where to type: no window had the keyboard focus when it was "
+      "started.\nNothing was typed.\n\n"
+      "Click into the program or web page first, then start Keyvane with its shortcut key.";
+
 SendSequence::SendSequence(Password_frm &form)
     : QObject(&form)
     , m_form(form)
@@ -179,10 +184,15 @@ SendSequence::Step SendSequence::typeItem(const std::string &keys)
     if (!alive())
         return Step::Gone;
     // A password must never land in a window the user did not start Keyvane from.
-    if (m_focusGuarded && !keys.empty() && !platform().keys().focusIsRemembered()) {
-        platform().msgBox(QString::fromLatin1(kFocusLostText), MsgButtons::OK, MsgIcon::Exclamation,
-            QStringLiteral("Keyvane"));
-        return alive() ? Step::Finish : Step::Gone;
+    if (m_focusGuarded && !keys.empty()) {
+        const char *stop = platform().keys().rememberedNoWindow() ? kNoFocusText
+            : !platform().keys().focusIsRemembered()              ? kFocusLostText
+                                                                  : nullptr;
+        if (stop) {
+            platform().msgBox(QString::fromLatin1(stop), MsgButtons::OK, MsgIcon::Exclamation,
+                QStringLiteral("Keyvane"));
+            return alive() ? Step::Finish : Step::Gone;
+        }
     }
     platform().keys().sendKeys(keys);
     pump();

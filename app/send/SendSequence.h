@@ -26,6 +26,8 @@ class Password_frm;
 // program is started, a web page opened or the user confirms "{@MSG_BOX@}" (after which the
 // window the user brought up is the target), the sequence checks before each typed item that the
 // remembered window still has the focus, and stops with a message when another window took it.
+// When no window had the focus at start, nothing is typed there at all: the keys would have no
+// window they were meant for.
 class SendSequence : public QObject
 {
     Q_OBJECT
@@ -44,6 +46,8 @@ public:
 
     // The stop message when another window took the focus during a send.
     static const char *const kFocusLostText;
+    // The message instead of typing when no window had the focus when Keyvane started.
+    static const char *const kNoFocusText;
 
 private:
     explicit SendSequence(Password_frm &form);

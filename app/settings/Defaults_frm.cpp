@@ -8,9 +8,12 @@
 #include "core/platform/Platform.h"
 #include "password/ChangePassword.h"
 #include "password/TypedText.h"
+#include "print/PrintButton.h"
 #include "settings/DefaultsString.h"
 #include "settings/SkinPictures.h"
+#include "store/BackupCopy.h"
 #include "store/FixedValues.h"
+#include "store/PasswordImport_frm.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -180,6 +183,10 @@ void Defaults_frm::connectHandlers()
     connect(cmdLicenseAgree, &QPushButton::clicked, this, &Defaults_frm::onLicenseClicked);
     connect(cmdChangePass, &QPushButton::clicked, this, &Defaults_frm::onChangePassClicked);
     connect(cmdClose, &QPushButton::clicked, this, &Defaults_frm::onOkClicked);
+    connect(cmdPrint, &QPushButton::clicked, this,
+            [this] { PrintButton::click(m_main, cmdPrint, cmdClose); });
+    BackupCopy::attach(cmdSave, m_main);
+    PasswordImport_frm::attach(cmdImport, m_main);
 }
 
 void Defaults_frm::load()

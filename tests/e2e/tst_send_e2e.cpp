@@ -2,7 +2,8 @@
 // starts as the shortcut would start it, is unlocked, and sends its one entry; the target must
 // receive exactly the entry's text and keys, on several layouts and with Caps Lock, and the
 // keymap must be as it was. One journey moves the focus to another window mid-send: nothing
-// more may be typed, anywhere, and the user is told.
+// more may be typed, anywhere, and the user is told. In another no window has the focus when
+// Kvane starts: nothing is typed, and the user is told.
 
 #include "TargetWindow.h"
 #include "XDesktop.h"
@@ -20,6 +21,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 using namespace kv::e2e;
 
@@ -90,34 +93,41 @@ private slots:
         QTest::addColumn<QString>("script"); // empty: the default script
         QTest::addColumn<QString>("text"); // what the target holds at the end
         QTest::addColumn<QStringList>("keys"); // keys the target must have seen, in order
-        QTest::addColumn<bool>("focusMoves"); // another window takes the focus after the user ID
+        // "": the send runs through; "focus moves": another window takes the focus after the
+        // user ID; "no focus at start": the root window has the focus when Kvane starts.
+        QTest::addColumn<QString>("stop");
 
         QTest::newRow("default script, both fields")
             << "us" << false << "me@example.com"
             << "Pa ss"
             << ""
-            << "me@example.com\tPa ss" << QStringList { "Tab" } << false;
+            << "me@example.com\tPa ss" << QStringList { "Tab" } << "";
         QTest::newRow("only a password") << "us" << false << ""
                                          << "s3cr3t!"
                                          << ""
-                                         << "s3cr3t!" << QStringList {} << false;
+                                         << "s3cr3t!" << QStringList {} << "";
         QTest::newRow("keys, Alt, pause, function key, literal braces")
             << "de" << false << "me"
             << "pw"
             << "{@USER@}  {ENTER}  {@ALT:f@}  {PAUSE}  {F5}  {a {b} c}  {TAB}  {@PASSWORD@}"
-            << "me\na {b} c\tpw" << QStringList { "Return", "Alt+F", "F5", "Tab" } << false;
+            << "me\na {b} c\tpw" << QStringList { "Return", "Alt+F", "F5", "Tab" } << "";
         const QString all = passwordCharacters();
         QTest::newRow("us: every character")
-            << "us" << false << "" << all << "" << all << QStringList {} << false;
+            << "us" << false << "" << all << "" << all << QStringList {} << "";
         QTest::newRow("de: every character, Caps Lock on")
-            << "de" << true << "" << all << "" << all << QStringList {} << false;
+            << "de" << true << "" << all << "" << all << QStringList {} << "";
         QTest::newRow("fr: every character")
-            << "fr" << false << "" << all << "" << all << QStringList {} << false;
+            << "fr" << false << "" << all << "" << all << QStringList {} << "";
         QTest::newRow("focus moves to another window during a pause")
             << "us" << false << "me"
             << "never-typed"
             << "{@USER@}  {PAUSE}  {PAUSE}  {PAUSE}  {@PASSWORD@}"
-            << "me" << QStringList {} << true;
+            << "me" << QStringList {} << "focus moves";
+        QTest::newRow("no window has the focus at start: nothing typed")
+            << "us" << false << "me"
+            << "never-typed"
+            << ""
+            << "" << QStringList {} << "no focus at start";
     }
 
     void sendsIntoTheFocusedWindow()
@@ -129,7 +139,7 @@ private slots:
         QFETCH(QString, script);
         QFETCH(QString, text);
         QFETCH(QStringList, keys);
-        QFETCH(bool, focusMoves);
+        QFETCH(QString, stop);
 
         // A fresh program folder with the program and its password file.
         QTemporaryDir folder;
@@ -156,10 +166,18 @@ private slots:
         }();
 
         // The user works in the target and presses the shortcut: Kvane starts with the
-        // target focused.
-        TargetWindow target(*m_desktop);
-        QVERIFY(target.isReady());
-        QVERIFY(target.activate());
+        // target focused. Or Kvane starts on an empty desktop with the focus on the root, and
+        // the target comes up only afterwards: once Kvane hides, the window manager gives the
+        // focus to the target, where nothing may arrive.
+        const bool noFocusAtStart = stop == "no focus at start";
+        std::optional<TargetWindow> target;
+        if (noFocusAtStart) {
+            QVERIFY(m_desktop->focusRoot());
+        } else {
+            target.emplace(*m_desktop);
+            QVERIFY(target->isReady());
+            QVERIFY(target->activate());
+        }
         QProcess *kvane = m_desktop->start(program, {});
         QVERIFY(kvane);
         const auto unlock = m_desktop->waitForWindow(kPasswordTitle);
@@ -169,6 +187,10 @@ private slots:
         QVERIFY(m_desktop->pressKeys({ "Return" }));
         const auto main = m_desktop->waitForWindow(kMainTitle);
         QVERIFY(main);
+        if (noFocusAtStart) {
+            target.emplace(*m_desktop);
+            QVERIFY(target->isReady());
+        }
 
         // The layout and locks the user types with; the program must leave the keymap alone.
         QVERIFY(m_desktop->setLayout(layout));
@@ -182,25 +204,31 @@ private slots:
         QVERIFY(m_desktop->run("xdotool", { "mousemove", "0", "0" }).ok());
         QVERIFY(m_desktop->click(*main, kSendButton));
 
-        if (focusMoves) {
-            QCOMPARE(target.waitForText(text), text);
+        if (stop == "focus moves") {
+            QCOMPARE(target->waitForText(text), text);
             TargetWindow other(*m_desktop, QStringLiteral("kv_other"));
             QVERIFY(other.isReady());
-            const auto stop = m_desktop->waitForWindow(kStopTitle, XDesktop::Match::Name, 15000);
-            QVERIFY2(stop, "no message about the moved focus");
-            QVERIFY(m_desktop->activate(*stop));
+            const auto box = m_desktop->waitForWindow(kStopTitle, XDesktop::Match::Name, 15000);
+            QVERIFY2(box, "no message about the moved focus");
+            QVERIFY(m_desktop->activate(*box));
             QVERIFY(m_desktop->pressKeys({ "Return" }));
             QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(15000));
             QCOMPARE(other.waitUntilQuiet(), QString());
+        } else if (stop == "no focus at start") {
+            const auto box = m_desktop->waitForWindow(kStopTitle, XDesktop::Match::Name, 15000);
+            QVERIFY2(box, "no message about the missing focus");
+            QVERIFY(m_desktop->activate(*box));
+            QVERIFY(m_desktop->pressKeys({ "Return" }));
+            QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(15000));
         } else {
             QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(60000));
         }
         QCOMPARE(kvane->exitStatus(), QProcess::NormalExit);
         QCOMPARE(kvane->exitCode(), 0);
 
-        const QString received = target.waitUntilQuiet();
+        const QString received = target->waitUntilQuiet();
         QVERIFY2(received == text, describeDifference(received, text).constData());
-        const QStringList seen = target.keys();
+        const QStringList seen = target->keys();
         qsizetype at = 0;
         for (const QString &key : keys) {
             at = seen.indexOf(key, at);

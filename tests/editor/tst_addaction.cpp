@@ -260,16 +260,16 @@ private slots:
         QTest::addColumn<int>("state");
         QTest::addColumn<int>("selected"); // -1: none
         QTest::addColumn<QStringList>("expected");
-        QTest::addColumn<int>("expectedSelected");
+        QTest::addColumn<int>("expectedSelected"); // -1: none
         QTest::newRow("add appends and selects")
             << int(FormState::Add) << 0 << QStringList { "A", "B", "C", "New" } << 3;
         QTest::newRow("change replaces in place")
             << int(FormState::Change) << 1 << QStringList { "A", "New", "C" } << 1;
         QTest::newRow("change at the end")
             << int(FormState::Change) << 2 << QStringList { "A", "B", "New" } << 2;
-        // The entry being changed can no longer be found: it is kept as a new one.
+        // The entry being changed can no longer be found: nothing is stored.
         QTest::newRow("change without a selection")
-            << int(FormState::Change) << -1 << QStringList { "A", "B", "C", "New" } << 3;
+            << int(FormState::Change) << -1 << QStringList { "A", "B", "C" } << -1;
     }
     void storesAnEntryLineInItsPlace()
     {
@@ -293,12 +293,15 @@ private slots:
         form.state = FormState(state);
         test::FakeHost host;
 
-        QCOMPARE(addToList(form, list, host).outcome, AddOutcome::Stored);
+        QCOMPARE(addToList(form, list, host).outcome,
+            expectedSelected < 0 ? AddOutcome::Discarded : AddOutcome::Stored);
         std::vector<std::string> lines;
         for (const QString &d : expected)
             lines.push_back(line(d));
         QCOMPARE(list.lines, lines);
-        QCOMPARE(list.selected, std::optional<std::size_t>(expectedSelected));
+        QCOMPARE(list.selected,
+            expectedSelected < 0 ? std::nullopt
+                                 : std::optional<std::size_t>(expectedSelected));
         QCOMPARE(form.state, FormState::Add);
         QVERIFY(host.shown.empty());
     }

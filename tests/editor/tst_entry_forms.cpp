@@ -64,6 +64,8 @@ private slots:
     void typedEntryIsAddedAndFormReset_data();
     void typedEntryIsAddedAndFormReset();
     void changeStateDisablesListedControlsUntilOK();
+    void editThenOKKeepsTheEntryExactly_data();
+    void editThenOKKeepsTheEntryExactly();
     void refusalsFocusTheOffendingBox_data();
     void refusalsFocusTheOffendingBox();
     void discardPathsResetTheForm_data();
@@ -153,6 +155,31 @@ void TestEntryForms::changeStateDisablesListedControlsUntilOK()
     QCOMPARE(s.lines(), expected);
     QCOMPARE(s.w.currentEntry(), 1);
     QVERIFY(formIsReset(s));
+}
+
+// Characters the text boxes could change on the way (a no-break space, code 160).
+void TestEntryForms::editThenOKKeepsTheEntryExactly_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("script");
+    QTest::newRow("no-break space in the description")
+        << QStringLiteral("Bank\u00A0Login") << QStringLiteral("{@USER@}  {TAB}  {@PASSWORD@}");
+    QTest::newRow("no-break space in the script")
+        << QStringLiteral("Bank") << QStringLiteral("{@USER@}  {a\u00A0b}  {@PASSWORD@}");
+}
+
+void TestEntryForms::editThenOKKeepsTheEntryExactly()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, script);
+    const std::string line = entry(
+        description.toUtf8().constData(), "me", "pw", script.toUtf8().constData());
+    SetupWindow s({ line });
+    s.w.selectEntry(0);
+    s.w.cmdEdit->click();
+    s.w.cmdAddToList->click();
+    QCOMPARE(s.shown(), QStringList());
+    QCOMPARE(s.lines(), std::vector<std::string> { line });
 }
 
 void TestEntryForms::refusalsFocusTheOffendingBox_data()

@@ -42,7 +42,9 @@ public:
     void rememberFocus() override { }
     void restoreFocus() override { m_d.record(test::desktopEvent(Kind::Pump, "restore focus")); }
     bool focusIsRemembered() override { return checksBeforeLoss < 0 || checksBeforeLoss-- > 0; }
-    int checksBeforeLoss = -1; // -1: the focus never moves
+    bool rememberedNoWindow() override { return checksBeforeLoss == kNoWindow; }
+    static constexpr int kNoWindow = -2;
+    int checksBeforeLoss = -1; // -1: the focus never moves; kNoWindow: no window had it
 
 private:
     test::ScriptedDesktop &m_d;
@@ -226,7 +228,9 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("urlFound");
         QTest::addColumn<QString>("answer"); // to the "Waiting ..." question
-        QTest::addColumn<int>("focusChecks"); // focus checks passed before it moves; -1 never
+        // Focus checks passed before the focus moves; -1 never; FocusKeys::kNoWindow: no window
+        // had the focus when Keyvane started.
+        QTest::addColumn<int>("focusChecks");
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("default script, both fields")
@@ -345,6 +349,20 @@ private slots:
             << QStringList { "hide", "restore focus", "wait 350", "keys {m}{e}", "wait 350",
                    "wait 1000", "wait 350", "wait 350",
                    "box Keyvane: " + QString::fromLatin1(SendSequence::kFocusLostText) + " -> OK" };
+        QTest::newRow("no window had the focus at start: nothing typed")
+            << "me"
+            << "pw"
+            << "{@USER@}  {TAB}  {@PASSWORD@}"
+            << "" << true << "" << FocusKeys::kNoWindow
+            << QStringList { "hide", "restore focus", "wait 350",
+                   "box Keyvane: " + QString::fromLatin1(SendSequence::kNoFocusText) + " -> OK" };
+        QTest::newRow("no window had the focus, but the started program has it")
+            << "me"
+            << ""
+            << "{@PROGRAM@}  {@USER@}"
+            << "line P $PROG" << true << "" << FocusKeys::kNoWindow
+            << QStringList { "start $PROG", "wait 1500", "wait 350", "hide", "wait 350",
+                   "keys {m}{e}", "wait 350" };
         QTest::newRow("a program that fails to start leaves the focus checked")
             << "me"
             << ""

@@ -23,6 +23,9 @@ public:
     virtual void restoreFocus() = 0;
     // True when the focused window is the remembered one (or nothing was remembered).
     virtual bool focusIsRemembered() = 0;
+    // True when, at rememberFocus, no application window had the focus (none, the desktop's
+    // root, or the window manager's own window): there is no window the keys were meant for.
+    virtual bool rememberedNoWindow() = 0;
 };
 
 } // namespace kv

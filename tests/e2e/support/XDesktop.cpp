@@ -275,6 +275,17 @@ bool XDesktop::dropFocus() const
     return true;
 }
 
+bool XDesktop::focusRoot() const
+{
+    Connection connection(m_display);
+    if (!connection.get())
+        return false;
+    XSetInputFocus(connection.get(), DefaultRootWindow(connection.get()), RevertToPointerRoot,
+        CurrentTime);
+    XSync(connection.get(), False);
+    return true;
+}
+
 bool XDesktop::activate(WindowId window, int timeoutMs) const
 {
     const QString id = QString::number(window);

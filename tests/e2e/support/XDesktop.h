@@ -74,6 +74,9 @@ public:
     // Takes the keyboard focus away from every window (focus None), as when the focused
     // window vanished and nothing took its place.
     bool dropFocus() const;
+    // Gives the keyboard focus to the root window, as on an empty desktop or while a window
+    // the X server does not know (a native Wayland one) is in front.
+    bool focusRoot() const;
     // Waits until the given window has the keyboard focus.
     bool waitForFocus(WindowId window, int timeoutMs = 5000) const;
     // Types text into the focused window as a user would (xdotool type).

@@ -292,16 +292,36 @@ unsigned long X11KeystrokeSender::clientWindow(unsigned long window)
     return found;
 }
 
+bool X11KeystrokeSender::windowManagerRuns()
+{
+    // An EWMH window manager names its check window on the root; with one running, every
+    // application window it manages carries WM_STATE, and a focused window without it is the
+    // manager's own (where it parks the focus when no window has it).
+    const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    XGetWindowProperty(m_display, DefaultRootWindow(m_display), check, 0, 1, False, XA_WINDOW,
+        &type, &format, &items, &after, &data);
+    if (data)
+        XFree(data);
+    return type == XA_WINDOW && items == 1;
+}
+
 void X11KeystrokeSender::rememberFocus()
 {
     m_rememberedFocus = m_rememberedTop = None;
+    m_noWindowFocused = false;
     if (!available())
         return;
     IgnoreXErrors guard;
     Window focus = None;
     int revert = 0;
     XGetInputFocus(m_display, &focus, &revert);
-    if (isNowhere(focus, DefaultRootWindow(m_display)))
+    m_noWindowFocused = isNowhere(focus, DefaultRootWindow(m_display))
+        || (windowManagerRuns() && clientWindow(topLevel(focus)) == None);
+    if (m_noWindowFocused)
         return;
     m_rememberedFocus = focus;
     m_rememberedTop = topLevel(focus);

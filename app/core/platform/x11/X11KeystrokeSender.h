@@ -39,6 +39,7 @@ public:
     void rememberFocus() override;
     void restoreFocus() override;
     bool focusIsRemembered() override;
+    bool rememberedNoWindow() override { return m_noWindowFocused; }
 
     // How long held modifier keys are waited for before they are released by force.
     void setHeldKeyTimeout(std::chrono::milliseconds timeout) { m_heldKeyTimeout = timeout; }
@@ -49,6 +50,7 @@ private:
     bool typeStrokes(const std::vector<Stroke> &strokes);
     unsigned long topLevel(unsigned long window);
     unsigned long clientWindow(unsigned long window);
+    bool windowManagerRuns();
 
     std::optional<std::string> m_displayName;
     bool m_opened = false;
@@ -56,6 +58,7 @@ private:
     std::optional<bool> m_available;
     unsigned long m_rememberedFocus = 0;
     unsigned long m_rememberedTop = 0;
+    bool m_noWindowFocused = false;
     std::chrono::milliseconds m_heldKeyTimeout { 1000 };
 };
 
