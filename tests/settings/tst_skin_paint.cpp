@@ -1,6 +1,8 @@
 #include "core/Form.h"
 #include "core/Password_frm.h"
+#include "password/AdminPass_frm.h"
 #include "settings/SkinPictures.h"
+#include "store/PassFile.h"
 #include "support/ScriptedDesktop.h"
 
 #include <QImage>
@@ -41,6 +43,8 @@ private slots:
     void emblem();
     void noEmblemUnderTheCommandList();
     void codeWithoutPicture();
+    void passwordWindowTilesTheChosenSkin_data();
+    void passwordWindowTilesTheChosenSkin();
 
 private:
     // The window's own drawing (background and paint handler) without its controls.
@@ -182,6 +186,49 @@ void SkinPaintTest::codeWithoutPicture()
     QCOMPARE(QColor(drawn().pixel(2, 2)), kGrey);
     QCOMPARE(m_main->lblPass->palette().color(QPalette::WindowText), QColor(Qt::white));
     QCOMPARE(m_main->lblCopyright1->palette().color(QPalette::WindowText), QColor(224, 224, 224));
+}
+
+void SkinPaintTest::passwordWindowTilesTheChosenSkin_data()
+{
+    QTest::addColumn<QString>("defaults");
+    QTest::addColumn<QSize>("tile");
+    QTest::addColumn<QColor>("label");
+    QTest::newRow("no skin") << "100000" << QSize() << QColor(Qt::black);
+    QTest::newRow("skin B") << "100B00" << QSize(125, 118) << QColor(Qt::white);
+    QTest::newRow("skin 1") << "1001" << QSize(41, 23) << QColor(Qt::white);
+    QTest::newRow("code without picture") << "100Z00" << QSize() << QColor(Qt::white);
+}
+
+void SkinPaintTest::passwordWindowTilesTheChosenSkin()
+{
+    QFETCH(QString, defaults);
+    QFETCH(QSize, tile);
+    QFETCH(QColor, label);
+
+    Holders h;
+    h.txtAdmin = "secret1";
+    h.txtDefaults = defaults.toStdString();
+    const std::filesystem::path file = m_dir->filePath(QStringLiteral("Pw.kvn")).toStdString();
+    QVERIFY(SavePassFile(file, h, m_desk->platform().random(), m_desk->platform().files()).ok);
+    m_main->holders().txtPath = file;
+
+    AdminPass_frm window(*m_main);
+    window.load();
+    QCOMPARE(window.Label1->palette().color(QPalette::WindowText), label);
+    QImage image(window.size(), QImage::Format_RGB32);
+    window.render(&image, {}, {}, QWidget::DrawWindowBackground);
+    if (tile.isValid()) {
+        const QImage picture = skins::picture(h.txtDefaults[3]).toImage();
+        QCOMPARE(picture.size(), tile);
+        // From the corner, and across the seams that fall inside the window.
+        for (const QPoint p : { QPoint(0, 0), QPoint(tile.width(), 1), QPoint(3, tile.height()),
+                 QPoint(image.width() - 1, image.height() - 1) })
+            if (image.rect().contains(p))
+                QCOMPARE(image.pixel(p), picture.pixel(p.x() % tile.width(), p.y() % tile.height()));
+    } else {
+        QCOMPARE(QColor(image.pixel(1, 1)), kGrey);
+        QCOMPARE(QColor(image.pixel(150, 60)), kGrey);
+    }
 }
 
 QTEST_MAIN(SkinPaintTest)
