@@ -57,4 +57,10 @@ std::string checkScript(std::string_view data);
 // stored form drops exactly the pad and gets it back.
 std::string checkEntryLine(std::string_view line);
 
+// Import input: the password-file input above, with the key as the password typed (empty: the
+// no-password key). A file not listed gives nothing; a listed one gives only lines the entry
+// rules accept, and those lines, written as a password file with the same password, are listed
+// again whole and unchanged.
+std::string checkImport(std::string_view data);
+
 } // namespace kv::fuzz

@@ -63,7 +63,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    for (const char *target : { "decrypt", "load", "script", "entryline" })
+    for (const char *target : { "decrypt", "load", "import", "script", "entryline" })
         std::filesystem::create_directories(root / target);
     fuzz::SplitMixRandom random;
 
@@ -120,6 +120,14 @@ int main(int argc, char **argv)
     Holders longFile = sampleHolders("admin");
     longFile.lstDesc.push_back(longLine);
     writeSeed(root / "load" / "long-line",
+              fuzz::encodeLoadInput({ false, "admin", savedFile(longFile) }));
+
+    // The import reads the same files, with the password as typed (empty: no password).
+    writeSeed(root / "import" / "full", fuzz::encodeLoadInput({ false, "admin", fullFile }));
+    writeSeed(root / "import" / "no-password",
+              fuzz::encodeLoadInput({ false, "", savedFile(bare) }));
+    writeSeed(root / "import" / "wrong-key", fuzz::encodeLoadInput({ false, "Admin", fullFile }));
+    writeSeed(root / "import" / "long-line",
               fuzz::encodeLoadInput({ false, "admin", savedFile(longFile) }));
 
     const struct {
