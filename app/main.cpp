@@ -25,8 +25,9 @@ int main(int argc, char *argv[])
     // before any window of ours can take the focus.
     desktop.platform().keys().rememberFocus();
 
-    // The window attaches its editing and Send handlers itself.
-    auto *window = new kv::Password_frm;
+    // The window attaches its editing and Send handlers itself, once the start-up sequence
+    // needs them.
+    auto *window = new kv::Password_frm(nullptr, kv::Password_frm::Controls::WhenNeeded);
     if (!window->load())
         return 0;
     return app.exec();

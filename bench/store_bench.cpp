@@ -6,6 +6,7 @@
 #include "store/Cipher.h"
 #include "store/EntryLine.h"
 #include "store/Holders.h"
+#include "store/ImportReader.h"
 #include "store/PassFile.h"
 #include "support/MemoryFiles.h"
 #include "support/SplitMixRandom.h"
@@ -113,6 +114,27 @@ void BM_LoadPassFileFromDisk(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LoadPassFileFromDisk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// What the import window's OK does with the right password: read the other file from disk
+// through the file services and list its entries (each held to the entry-line rules). Its
+// budget is the unlock above plus half.
+void BM_ImportFromDisk(benchmark::State &state)
+{
+    const std::size_t entries = std::size_t(state.range(0));
+    QTemporaryDir dir;
+    const std::filesystem::path path = dir.filePath("Other.kvn").toStdString();
+    QtFileServices files;
+    if (!SavePassFile(path, fullHolders(entries), systemRandom(), files).ok)
+        throw std::runtime_error("cannot write the benchmark file");
+    for (auto _ : state) {
+        const FileContents file = files.readFile(path, kMaxImportFileBytes);
+        const ImportRead read = ReadImportFile(file.bytes, kAdmin);
+        if (read.status != ImportRead::Status::Listed || read.entryLines.size() != entries)
+            state.SkipWithError("the file was not listed");
+        benchmark::DoNotOptimize(read.entryLines.data());
+    }
+}
+BENCHMARK(BM_ImportFromDisk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Saving with the program's own salt source and atomic writer (temporary file, sync, rename).
 void BM_SavePassFileToDisk(benchmark::State &state)

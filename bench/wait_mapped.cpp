@@ -4,12 +4,14 @@
 // printing the milliseconds from exec to mapped; then ends the program. Meant for a private X
 // server that holds nothing but a window manager and the program (bench/window-timing), where
 // that window can only be the program's: window ownership cannot be read reliably (many
-// programs set no _NET_WM_PID). Exit status 1 when the program ends or 30 s pass first.
+// programs set no _NET_WM_PID). Also prints the program's peak resident memory and its CPU
+// time (user + system), both over its whole run: start-up, mapping and the ending. Exit status 1 when the program ends or 30 s pass first.
 
 #include <X11/Xlib.h>
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,16 +22,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void stop(pid_t pid)
+// Ends the program; returns what it used over its whole run.
+rusage stop(pid_t pid)
 {
     kill(pid, SIGTERM);
+    rusage usage {};
     for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
+        if (wait4(pid, nullptr, WNOHANG, &usage) == pid)
+            return usage;
         usleep(10000);
     }
     kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    wait4(pid, nullptr, 0, &usage);
+    return usage;
+}
+
+double millis(const timeval &t)
+{
+    return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
 }
 
 } // namespace
@@ -66,8 +76,11 @@ int main(int argc, char **argv)
                 const double ms
                     = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                 std::printf("mapped: %.1f ms after exec\n", ms);
+                const rusage usage = stop(pid);
+                std::printf("peak memory: %ld KiB\n", usage.ru_maxrss);
+                // CPU time is far steadier than wall time on a busy machine.
+                std::printf("cpu: %.1f ms\n", millis(usage.ru_utime) + millis(usage.ru_stime));
                 std::fflush(stdout);
-                stop(pid);
                 return 0;
             }
         }

@@ -38,4 +38,23 @@ std::string loadedBytes(const LoadInput &input);
 // one cipher text (line 2 is kept as read).
 std::string checkLoad(std::string_view data);
 
+// Keystroke-script input: [user ID length][password length][user ID][password][script], each
+// length taken modulo 64.
+struct ScriptInput {
+    std::string userId;
+    std::string password;
+    std::string script;
+};
+ScriptInput parseScriptInput(std::string_view data);
+std::string encodeScriptInput(const ScriptInput &input);
+// Cutting a script gives items without gaps that join back to the script; without fields
+// every item but the empty variables comes back as it stood; the fields' contents never change
+// an item's kind; every item's keystrokes are what its kind types.
+std::string checkScript(std::string_view data);
+
+// Entry-line input: the line itself. Decoding never yields a field holding the separator; a
+// decoded entry is built and decoded back unchanged (when its keystrokes fit the budget); the
+// stored form drops exactly the pad and gets it back.
+std::string checkEntryLine(std::string_view line);
+
 } // namespace kv::fuzz

@@ -1,6 +1,6 @@
 // Writes the seed corpus of the fuzz targets: real cipher texts and real password files made
 // by the program's own writer, so the fuzzers start from inputs that get past every check.
-// Usage: kv_make_seeds <seeds folder>   (writes <folder>/decrypt/* and <folder>/load/*)
+// Usage: kv_make_seeds <seeds folder>   (writes <folder>/<target>/* for every target)
 
 #include "FuzzChecks.h"
 
@@ -21,6 +21,8 @@ using kv::fuzz::DecryptInput;
 using kv::fuzz::LoadInput;
 
 namespace {
+
+constexpr std::size_t kLongLine = 300 * 1024;
 
 void writeSeed(const std::filesystem::path &path, const std::string &bytes)
 {
@@ -61,8 +63,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    std::filesystem::create_directories(root / "decrypt");
-    std::filesystem::create_directories(root / "load");
+    for (const char *target : { "decrypt", "load", "script", "entryline" })
+        std::filesystem::create_directories(root / target);
     fuzz::SplitMixRandom random;
 
     const std::string entry = entryline::toStored(sampleHolders("k").lstDesc[0]);
@@ -99,5 +101,42 @@ int main(int argc, char **argv)
               fuzz::encodeLoadInput({ true, "admin", fullFile + "\r\n" }));
     writeSeed(root / "load" / "header-only",
               fuzz::encodeLoadInput({ true, "k", "x\r\n\x86\x87\nplain" }));
+
+    // Every entry line of the sample, also in its stored form, and one without separators.
+    const Holders sample = sampleHolders("k");
+    for (std::size_t i = 0; i < sample.lstDesc.size(); ++i) {
+        const std::string name = "entry-" + std::to_string(i + 1);
+        writeSeed(root / "entryline" / name, sample.lstDesc[i]);
+        writeSeed(root / "entryline" / (name + "-stored"), entryline::toStored(sample.lstDesc[i]));
+    }
+    writeSeed(root / "entryline" / "no-separator", "\x95 Mail");
+
+    // Lines of several hundred kilobytes: a web address has no length limit, and a damaged or
+    // hostile file can hold anything. Mutating these keeps the fuzzers on long lines.
+    const std::string longPath = "https://example.org/" + std::string(kLongLine, 'a');
+    const std::string longLine
+        = entryline::build({ "Long", "u", "p", "{@USER@}", longPath, 'W' });
+    writeSeed(root / "entryline" / "long-target", longLine);
+    Holders longFile = sampleHolders("admin");
+    longFile.lstDesc.push_back(longLine);
+    writeSeed(root / "load" / "long-line",
+              fuzz::encodeLoadInput({ false, "admin", savedFile(longFile) }));
+
+    const struct {
+        const char *name;
+        fuzz::ScriptInput input;
+    } scripts[] = {
+        { "default", { "anna", "s3cret", "{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}" } },
+        { "empty-fields", { "", "", "  {@USER@}   {TAB}  {@PASSWORD@}  " } },
+        { "commands", { "u", "p", "{@PROGRAM@}  {PAUSE}  {@MSG_BOX@}  {@alt:f@}  {f12}  {x}" } },
+        { "field-like-command", { "{TAB}", "@PROGRAM@  {ENTER}", "{@user@}  {@Password@}" } },
+        { "text", { "", "", "{Hello, world}  {}  {a}  text without braces" } },
+    };
+    for (const auto &s : scripts)
+        writeSeed(root / "script" / s.name, fuzz::encodeScriptInput(s.input));
+    std::string longScript;
+    while (longScript.size() < kLongLine)
+        longScript += "{@USER@}  {TAB}   {@PASSWORD@}  {x}  ";
+    writeSeed(root / "script" / "long", fuzz::encodeScriptInput({ "anna", "pw", longScript }));
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "core/Disclaimer_frm.h"
 
 #include "core/InstallerTemp.h"
-#include "core/MainLayout.h"
 #include "core/platform/Platform.h"
 #include "store/Holders.h"
 
@@ -11,7 +10,6 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace kv {
 
@@ -22,28 +20,11 @@ Disclaimer_frm::Disclaimer_frm(Holders &holders, QWidget *parent)
     // The designed size holds the controls with their margins: it is the client area here.
     setFixedDialogLook(QStringLiteral("Keyvane  -  Version 1.52"), 7440, 5655);
 
-    Text1 = new QPlainTextEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setReadOnly(true);
-    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette white = Text1->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    Text1->setPalette(white);
-    Text1->setPlainText(agreementText());
-    layout::place(Text1, 120, 120, 7215, 4935);
-
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    cmdClose = button("cmdClose", QStringLiteral("&Close"));
-    layout::place(cmdClose, 240, 5160, 1095, 375);
+    Text1 = addReadingBox("Text1", agreementText(), 120, 120, 7215, 4935);
+    cmdClose = addButton("cmdClose", QStringLiteral("&Close"), 240, 5160, 1095, 375);
     cmdClose->setDefault(true);
-    cmdDisagree = button("cmdDisagree", QStringLiteral("I &Disagree"));
-    layout::place(cmdDisagree, 3840, 5160, 1695, 375);
-    cmdAgree = button("cmdAgree", QStringLiteral("I &Agree"));
-    layout::place(cmdAgree, 5640, 5160, 1695, 375);
+    cmdDisagree = addButton("cmdDisagree", QStringLiteral("I &Disagree"), 3840, 5160, 1695, 375);
+    cmdAgree = addButton("cmdAgree", QStringLiteral("I &Agree"), 5640, 5160, 1695, 375);
 
     const bool firstRun = m_holders.chkFistTimeSetup;
     cmdClose->setVisible(!firstRun);
@@ -54,8 +35,7 @@ Disclaimer_frm::Disclaimer_frm(Holders &holders, QWidget *parent)
     connect(cmdAgree, &QPushButton::clicked, this, &Disclaimer_frm::agree);
     connect(cmdDisagree, &QPushButton::clicked, this, &Disclaimer_frm::disagree);
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    moveToScreenCentre();
 }
 
 Disclaimer_frm *Disclaimer_frm::showWindow(Holders &holders)

@@ -1,9 +1,15 @@
 #include "core/Form.h"
 
+#include "core/MainLayout.h"
+
 #include <QCloseEvent>
 #include <QColor>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
 
 namespace kv {
 
@@ -30,6 +36,44 @@ void Form::setFormLook()
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSizeF(8.25);
     setFont(arial);
+}
+
+void setTextColour(QWidget *control, const QColor &colour)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    control->setPalette(palette);
+}
+
+QPushButton *Form::addButton(const char *name, const QString &caption, int left, int top, int width,
+                             int height)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(QLatin1String(name));
+    layout::place(button, left, top, width, height);
+    return button;
+}
+
+QPlainTextEdit *Form::addReadingBox(const char *name, const QString &text, int left, int top,
+                                    int width, int height)
+{
+    auto *box = new QPlainTextEdit(this);
+    box->setObjectName(QLatin1String(name));
+    box->setReadOnly(true);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette white = box->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    box->setPalette(white);
+    box->setPlainText(text);
+    layout::place(box, left, top, width, height);
+    return box;
+}
+
+void Form::moveToScreenCentre()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void Form::closeEvent(QCloseEvent *event)

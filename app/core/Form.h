@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+class QPlainTextEdit;
+class QPushButton;
+
 namespace kv {
 
 // Base of every window of the program: created when first shown, destroyed when closed
@@ -20,11 +23,25 @@ protected:
     // designed size (twips), light grey background, Arial 8.25.
     void setFixedDialogLook(const QString &title, int widthTw, int heightTw);
 
+    // A button of this window, named as designed, placed at left, top with width × height (twips).
+    QPushButton *addButton(const char *name, const QString &caption, int left, int top, int width,
+                           int height);
+    // A read-only multi-line box of white paper with a vertical scroll bar, for a long text the
+    // user reads (an agreement), named and placed as designed.
+    QPlainTextEdit *addReadingBox(const char *name, const QString &text, int left, int top,
+                                  int width, int height);
+    // Puts the window in the middle of the primary screen's available area.
+    void moveToScreenCentre();
+
     void closeEvent(QCloseEvent *event) override;
 
 private:
     bool m_closed = false;
 };
+
+// Sets the colour a control draws its text in (caption or box text), through its palette: a
+// style sheet would do the same at the price of the style-sheet machinery's start-up.
+void setTextColour(QWidget *control, const QColor &colour);
 
 // Converts the forms toolkit's twips (1440 per inch) to pixels at 96 dpi.
 constexpr int twips(int t)

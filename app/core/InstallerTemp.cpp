@@ -1,5 +1,6 @@
 #include "core/InstallerTemp.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -50,6 +51,30 @@ std::filesystem::path InstallerTempFolder()
         / (std::string(kTempFolderName) + "-" + std::to_string(::getuid()));
 }
 
+int MakeInstallerTemp()
+{
+    const std::filesystem::path folder = InstallerTempFolder();
+    const std::string name = folder.filename().string();
+    const Fd parent(::open(folder.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.valid())
+        return errno;
+    if (::mkdirat(parent.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
+        return errno;
+    // Whatever is there now, new or old, is checked and tightened through one descriptor.
+    const Fd dir(
+        ::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.valid())
+        return errno == ENOTDIR || errno == ELOOP ? EPERM : errno;
+    struct stat st { };
+    if (::fstat(dir.get(), &st) != 0)
+        return errno;
+    if (st.st_uid != ::getuid())
+        return EPERM;
+    if ((st.st_mode & 07777) != 0700 && ::fchmod(dir.get(), 0700) != 0)
+        return errno;
+    return 0;
+}
+
 // Everything below works on descriptors opened without following links, so a folder or file
 // swapped for a symlink between the checks and the removal is never acted on.
 void ClearInstallerTemp()
@@ -61,8 +86,7 @@ void ClearInstallerTemp()
         return;
     const Fd dir(
         ::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat dirStat {
-    };
+    struct stat dirStat { };
     if (!dir.valid() || ::fstat(dir.get(), &dirStat) != 0 || dirStat.st_uid != ::getuid())
         return;
 

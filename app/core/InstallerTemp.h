@@ -17,6 +17,12 @@ inline constexpr std::string_view kShortcutLibraryName = "libvanecut.so";
 // else /tmp/KVNTemp-<uid>. Only a folder owned by the user (not a symlink) is ever used.
 std::filesystem::path InstallerTempFolder();
 
+// Makes the temporary folder ready for the installer's library copy: creates it owner-only
+// (0700), or takes the one already there when it is a real folder (not a symlink) owned by the
+// user, and makes it owner-only again. Returns 0, or the errno of why it cannot be used
+// (EPERM: it belongs to someone else or is not a folder), so nobody else can plant a library.
+int MakeInstallerTemp();
+
 // Deletes the library copy when it is an ordinary file owned by the user (a symlink is never
 // followed nor removed), then removes the folder when it is owned by the user and empty. Anything
 // missing, foreign or still in use is left alone silently.

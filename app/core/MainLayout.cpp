@@ -49,14 +49,6 @@ QFont arial(bool bold = false)
     return font;
 }
 
-void setTextColour(QWidget *control, const QColor &colour)
-{
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    control->setPalette(palette);
-}
-
 template <typename T> T *make(Password_frm &form, const char *name)
 {
     auto *control = new T(&form);
@@ -127,11 +119,10 @@ void buildSendControls(Password_frm &f)
 
 void buildListButtons(Password_frm &f)
 {
+    // Their arrows come with the setup layout (showListButtonIcons).
     f.cmdUP = button(f, "cmdUP", {}, QStringLiteral("Move Selection Up"));
-    f.cmdUP->setIcon(f.style()->standardIcon(QStyle::SP_ArrowUp));
     place(f.cmdUP, 3000, 480, 375, 300);
     f.cmdDown = button(f, "cmdDown", {}, QStringLiteral("Move Selection Down"));
-    f.cmdDown->setIcon(f.style()->standardIcon(QStyle::SP_ArrowDown));
     place(f.cmdDown, 3000, 765, 375, 300);
     f.cmdEdit
         = button(f, "cmdEdit", QStringLiteral("&Edit"), QStringLiteral("Edit Selected Entry"));
@@ -275,6 +266,14 @@ void buildControls(Password_frm &form)
             != std::end(sendControls);
         widget->setVisible(send);
     }
+}
+
+void showListButtonIcons(Password_frm &form)
+{
+    if (!form.cmdUP->icon().isNull())
+        return;
+    form.cmdUP->setIcon(form.style()->standardIcon(QStyle::SP_ArrowUp));
+    form.cmdDown->setIcon(form.style()->standardIcon(QStyle::SP_ArrowDown));
 }
 
 } // namespace kv::layout

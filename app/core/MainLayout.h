@@ -32,6 +32,10 @@ void setHeight(QWidget *control, int height);
 // Creates every control of the main window as designed: send-mode controls shown, setup-mode
 // and script-editor controls hidden.
 void buildControls(Password_frm &form);
+// Gives the list's move buttons their arrows (once). The setup layout, the only one that shows
+// them, calls it: loading the style's arrow images loads every image-format plugin, a cost the
+// password window at start-up should not pay.
+void showListButtonIcons(Password_frm &form);
 
 } // namespace layout
 } // namespace kv

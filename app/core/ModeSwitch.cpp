@@ -5,9 +5,12 @@
 #include "core/Globals.h"
 #include "core/HelpTexts.h"
 #include "core/MainLayout.h"
+#include "core/ToolkitColour.h"
 #include "core/platform/Platform.h"
 #include "editor/EditorView.h"
 #include "editor/ScriptEditor.h"
+#include "settings/DefaultsString.h"
+#include "settings/Defaults_frm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,25 +24,6 @@
 
 namespace kv
 {
-
-namespace
-{
-
-// Character n (counted from 1) of the Defaults string, or 0 when the string is shorter.
-char defaultsAt(const std::string &defaults, std::size_t n)
-{
-    return n <= defaults.size() ? defaults[n - 1] : '\0';
-}
-
-void setForeground(QWidget *control, const QColor &colour)
-{
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    control->setPalette(palette);
-}
-
-} // namespace
 
 void Password_frm::layoutSendMode()
 {
@@ -85,70 +69,54 @@ void Password_frm::ShowSetup()
              txtUserID, lblPass, txtPass, cmdAddToList, lblDirections, cmdExit2, cmdDefaults,
              chkShowTips, lblShowTips, cmdAdvanced })
         c->show();
+    layout::showListButtonIcons(*this);
 }
 
 void Password_frm::applyLabelColours(bool skin)
 {
     const QColor lightGrey(224, 224, 224);
     for (QWidget *l : { lblPass, lblUserID, lblDescription })
-        setForeground(l, skin ? QColor(Qt::white) : QColor(Qt::black));
+        setTextColour(l, skin ? QColor(Qt::white) : QColor(Qt::black));
+    setTextColour(lblShowTips,
+        skin ? QColor(Qt::white) : QApplication::palette().color(QPalette::WindowText));
     for (QWidget *l : { lblDirections, Label5, Label6 })
-        setForeground(l, skin ? lightGrey : QColor(0, 0, 255));
-    setForeground(lblRandom, skin ? lightGrey : QColor(Qt::white));
-    setForeground(lblCopyright1, skin ? lightGrey : QColor(0x80, 0x80, 0x80));
+        setTextColour(l, skin ? lightGrey : QColor(0, 0, 255));
+    setTextColour(lblRandom, skin ? lightGrey : QColor(Qt::white));
+    setTextColour(lblCopyright1, skin ? lightGrey : QColor(0x80, 0x80, 0x80));
     for (QWidget *l : { Line1, Line2 })
-        setForeground(l, skin ? lightGrey : QColor(0x40, 0x40, 0x40));
+        setTextColour(l, skin ? lightGrey : QColor(0x40, 0x40, 0x40));
+}
+
+void Password_frm::setSkin(char code)
+{
+    m_holders.txtSkin = std::string(1, code);
+    applyLabelColours(code != '0');
+    update();
+}
+
+void Password_frm::setListColour(int code)
+{
+    QPalette palette = lstDesc->palette();
+    palette.setColor(QPalette::Text, toolkitColour(listColour(code)));
+    lstDesc->setPalette(palette);
+}
+
+void Password_frm::setLargeDescription(bool large)
+{
+    layout::setTop(lblDirections, large ? 5520 : 3600);
+    layout::setHeight(txtDescription, large ? 1275 : 555);
 }
 
 void Password_frm::applyDefaults()
 {
     const std::string &defaults = m_holders.txtDefaults;
-    if (const char skin = defaultsAt(defaults, 4)) {
-        m_holders.txtSkin = std::string(1, skin);
-        if (skin != '0')
-            applyLabelColours(true);
-    }
-
-    QColor listText;
-    switch (defaultsAt(defaults, 5)) {
-    case '0':
-        listText = QColor(0, 0, 128);
-        break;
-    case '1':
-        listText = QColor(0, 0, 255);
-        break;
-    case '2':
-        listText = Qt::white;
-        break;
-    case '3':
-        listText = QApplication::palette().color(QPalette::ButtonText);
-        break;
-    case '4':
-        listText = QColor(128, 0, 0);
-        break;
-    default:
-        break;
-    }
-    if (listText.isValid()) {
-        QPalette palette = lstDesc->palette();
-        palette.setColor(QPalette::Text, listText);
-        lstDesc->setPalette(palette);
-    }
-
+    if (const char skin = defaultsAt(defaults, 4))
+        setSkin(skin);
+    if (const char colour = defaultsAt(defaults, 5); colour >= '0' && colour <= '4')
+        setListColour(colour - '0');
     layoutSendMode();
-
-    switch (defaultsAt(defaults, 6)) {
-    case '0':
-        layout::setTop(lblDirections, 3600);
-        layout::setHeight(txtDescription, 555);
-        break;
-    case '1':
-        layout::setTop(lblDirections, 5520);
-        layout::setHeight(txtDescription, 1275);
-        break;
-    default:
-        break;
-    }
+    if (const char large = defaultsAt(defaults, 6); large == '0' || large == '1')
+        setLargeDescription(large == '1');
 }
 
 void Password_frm::onSetupClicked()
@@ -235,7 +203,7 @@ void Password_frm::onDefaultsClicked()
 {
     if (helpTest(cmdDefaults))
         return;
-    // The settings window opens here once it exists (settings room).
+    Defaults_frm::showWindow(*this);
 }
 
 void Password_frm::onShowTipsLabelClicked()

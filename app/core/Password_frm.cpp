@@ -27,7 +27,7 @@ namespace
 Password_frm *s_instance = nullptr;
 }
 
-Password_frm::Password_frm(QWidget *parent)
+Password_frm::Password_frm(QWidget *parent, Controls controls)
     : Form(QStringLiteral("Password_frm"), parent)
 {
     s_instance = this;
@@ -37,8 +37,16 @@ Password_frm::Password_frm(QWidget *parent)
     setFormLook();
 
     m_model = new EntryListModel(m_holders.lstDesc, this);
-    layout::buildControls(*this);
     setFormSizeTwips(layout::kSendWidth, layout::kSendHeight);
+    if (controls == Controls::Now)
+        buildWindow();
+}
+
+void Password_frm::buildWindow()
+{
+    if (lstDesc)
+        return;
+    layout::buildControls(*this);
     connectHandlers();
     EditorHandlers::attach(*this);
     SendSequence::attach(*this);
@@ -46,6 +54,9 @@ Password_frm::Password_frm(QWidget *parent)
 
 Password_frm::~Password_frm()
 {
+    // The editing handlers watch the controls through event filters and reach the window's
+    // members: they go while the window is whole, before its controls are torn down.
+    delete EditorHandlers::of(*this);
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -185,7 +196,8 @@ void Password_frm::closeEvent(QCloseEvent *event)
 void Password_frm::closeOtherWindows()
 {
     static const char *const kOthers[]
-        = { "Tips_frm", "Defaults_frm", "Disclaimer_frm", "Program_frm", "Random_frm" };
+        = { "Tips_frm", "Defaults_frm", "Disclaimer_frm", "Program_frm", "Random_frm",
+              "PasswordImport_frm" };
     for (const char *name : kOthers) {
         const auto windows = QApplication::topLevelWidgets();
         for (QWidget *window : windows)

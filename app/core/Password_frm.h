@@ -31,7 +31,13 @@ class Password_frm : public Form
 {
     Q_OBJECT
 public:
-    explicit Password_frm(QWidget *parent = nullptr);
+    // When the window builds its controls and attaches its handlers: at once, or when the
+    // start-up sequence first needs them (once the password was taken, or before first-run
+    // setup). Until then the controls are null. The program starts this way, so its password
+    // window shows without paying for a main window that nobody sees yet.
+    enum class Controls { Now, WhenNeeded };
+
+    explicit Password_frm(QWidget *parent = nullptr, Controls controls = Controls::Now);
     ~Password_frm() override;
 
     // The main window of this run, or nullptr when none exists.
@@ -75,6 +81,12 @@ public:
 
     // Applies the Defaults string in holders().txtDefaults to the window.
     void applyDefaults();
+    // The settings the Defaults string and the settings window apply at once: the skin code in
+    // txtSkin with its label colours (the window repaints), the entry list's text colour (colour
+    // code 0 to 4), and the size of the setup-mode description box.
+    void setSkin(char code);
+    void setListColour(int code);
+    void setLargeDescription(bool large);
 
     // Help mode is the window's pointer (see HelpTexts.h); "?" toggles it.
     bool helpMode() const;
@@ -135,9 +147,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildWindow();
     void connectHandlers();
     void layoutSendMode();
     void applyLabelColours(bool skin);

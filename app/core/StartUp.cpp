@@ -60,6 +60,7 @@ bool Password_frm::load()
         if (!self || m_ended || outcome == UnlockOutcome::EndProgram)
             return finish(false);
         if (outcome == UnlockOutcome::Loaded) {
+            buildWindow();
             events.pumpEvents();
             refreshList();
             selectEntry(0);
@@ -67,6 +68,7 @@ bool Password_frm::load()
         }
         // The damaged file was set aside: test again, which now finds no file.
     }
+    buildWindow();
     if (needsSetup && (!RunFirstTimeSetup(*this) || !self || m_ended))
         return finish(false);
 

@@ -11,8 +11,8 @@ namespace kv::editor
 namespace
 {
 
-constexpr std::size_t kDescriptionLimit = 500;
-constexpr std::size_t kFieldLimit = 40;
+using entryline::kDescriptionLimit;
+using entryline::kFieldLimit;
 
 constexpr std::string_view kFullDefault = "{@USER@}  {TAB}  {@PASSWORD@}";
 constexpr std::string_view kUserOnly = "{@USER@}";

@@ -20,6 +20,13 @@ EditorHandlers::EditorHandlers(Password_frm &form)
     editor::view::showState(form, editor::FormState::Add);
 }
 
+EditorHandlers::~EditorHandlers()
+{
+    delete m_scriptEditor;
+    delete m_list;
+    delete m_entryForm;
+}
+
 EditorHandlers *EditorHandlers::attach(Password_frm &form)
 {
     if (EditorHandlers *attached = of(form))

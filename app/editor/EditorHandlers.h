@@ -20,6 +20,8 @@ public:
     static EditorHandlers *attach(Password_frm &form);
     // The handlers attached to the window; nullptr when none are.
     static EditorHandlers *of(Password_frm &form);
+    // Takes the three handlers (and their event filters) with it.
+    ~EditorHandlers() override;
 
     EntryFormHandlers &entryForm() { return *m_entryForm; }
     ListHandlers &list() { return *m_list; }

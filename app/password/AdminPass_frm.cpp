@@ -4,7 +4,9 @@
 #include "core/Password_frm.h"
 #include "core/platform/Platform.h"
 #include "password/PassFileHeader.h"
+#include "password/PasswordBoxStyle.h"
 #include "password/TypedText.h"
+#include "settings/SkinPictures.h"
 #include "store/Cipher.h"
 #include "store/FixedValues.h"
 
@@ -78,14 +80,19 @@ AdminPass_frm::AdminPass_frm(Password_frm &main)
     Label1->setFont(labelFont);
     // Where the substitute font runs wider than the original, the caption still shows whole.
     Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
-    Label1->setStyleSheet(QStringLiteral("color: black; background: transparent;"));
+    setTextColour(Label1, Qt::black);
 
     txtAdminPass = new QLineEdit(this);
     txtAdminPass->setObjectName(QStringLiteral("txtAdminPass"));
     txtAdminPass->setGeometry(twipsRect(1080, 240, 1815, 255));
     txtAdminPass->setEchoMode(QLineEdit::Password);
-    txtAdminPass->setStyleSheet(QStringLiteral(
-        "QLineEdit { lineedit-password-character: 42; background: white; color: black; }"));
+    auto *stars = new PasswordBoxStyle;
+    stars->setParent(txtAdminPass);
+    txtAdminPass->setStyle(stars);
+    QPalette box = txtAdminPass->palette();
+    box.setColor(QPalette::Base, Qt::white);
+    box.setColor(QPalette::Text, Qt::black);
+    txtAdminPass->setPalette(box);
     txtAdminPass->installEventFilter(this);
 
     cmdForgot = new QPushButton(QStringLiteral("I Forgot My Password"), this);
@@ -119,8 +126,12 @@ void AdminPass_frm::load()
         close();
         return;
     }
-    if (defaultsSkinCode(*defaults) != '0')
-        Label1->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    const char skin = defaultsSkinCode(*defaults);
+    if (skin != '0')
+        setTextColour(Label1, Qt::white);
+    // The chosen skin is the background tile; only that one picture is read.
+    if (const QPixmap picture = skins::picture(skin); !picture.isNull())
+        Image1->setPixmap(picture);
 }
 
 void AdminPass_frm::paintEvent(QPaintEvent *)

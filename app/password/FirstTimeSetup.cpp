@@ -2,7 +2,7 @@
 
 #include "core/Password_frm.h"
 #include "core/platform/Platform.h"
-#include "password/TypedText.h"
+#include "password/LimitedReply.h"
 
 namespace kv
 {
@@ -10,14 +10,11 @@ namespace kv
 namespace
 {
 
-// One input box of the setup chain and the limits of its reply.
+// One input box of the setup chain: its limits, and the first line of the box shown after an
+// empty reply.
 struct SetupQuestion {
-    QString prompt;
-    QString title;
-    QString field; // "Password", "Question", "Answer": how the messages name the reply
-    QString emptyText; // first line of the box shown after an empty reply
-    int minLength = 1;
-    int maxLength = 0;
+    LimitedQuestion box;
+    QString emptyText;
 };
 
 enum class Reply {
@@ -29,49 +26,32 @@ enum class Reply {
 
 Reply ask(const SetupQuestion &q, std::string &text)
 {
-    const QString reply = platform().inputBox(q.prompt, q.title);
-    if (reply.isEmpty()) {
-        const MsgResult cancel
-            = platform().msgBox(q.emptyText + QStringLiteral("\n\nDo you want to Cancel Setup?"),
-                MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Cancel Setup?"));
-        return cancel == MsgResult::Yes ? Reply::CancelSetup : Reply::EmptyDeclined;
-    }
-    const auto bytes = typedText(reply);
-    if (!bytes) {
-        refuseOutsideCodePage(q.field);
+    switch (askLimited(q.box, text)) {
+    case ReplyCheck::Accepted:
+        return Reply::Accepted;
+    case ReplyCheck::Refused:
         return Reply::AskAgain;
+    case ReplyCheck::Empty:
+        break;
     }
-    const int length = int(bytes->size());
-    if (length < q.minLength) {
-        platform().msgBox(QStringLiteral("Your %1 must be at least %2 characters long!")
-                              .arg(q.field)
-                              .arg(q.minLength),
-            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("%1 too Short").arg(q.field));
-        return Reply::AskAgain;
-    }
-    if (length > q.maxLength) {
-        platform().msgBox(QStringLiteral("Your %1 can't be longer than %2 characters!\n\n"
-                                         "You entered %3 characters.")
-                              .arg(q.field)
-                              .arg(q.maxLength)
-                              .arg(length),
-            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("%1 too Long").arg(q.field));
-        return Reply::AskAgain;
-    }
-    text = *bytes;
-    return Reply::Accepted;
+    const MsgResult cancel
+        = platform().msgBox(q.emptyText + QStringLiteral("\n\nDo you want to Cancel Setup?"),
+                            MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Cancel Setup?"));
+    return cancel == MsgResult::Yes ? Reply::CancelSetup : Reply::EmptyDeclined;
 }
 
 const SetupQuestion &passwordQuestion()
 {
     static const SetupQuestion q {
-        QStringLiteral("Enter the Password you will use to run Keyvane\n\n"
-                       "The password IS case sensitive!"),
-        QStringLiteral("First Time Setup - Enter Password"),
-        QStringLiteral("Password"),
+        {
+            QStringLiteral("Enter the Password you will use to run Keyvane\n\n"
+                           "The password IS case sensitive!"),
+            QStringLiteral("First Time Setup - Enter Password"),
+            QStringLiteral("Password"),
+            4,
+            40,
+        },
         QStringLiteral("You must enter a password."),
-        4,
-        40,
     };
     return q;
 }
@@ -79,20 +59,22 @@ const SetupQuestion &passwordQuestion()
 const SetupQuestion &recoveryQuestion()
 {
     static const SetupQuestion q {
-        QStringLiteral(
-            "Enter a question that only YOU know the answer to.\n\n"
-            "( This question should have nothing to do with the password you entered in the "
-            "previous step. )\n\n"
-            "The answer will be your way of recovering your Keyvane password.\n\n"
-            "Examples:\n"
-            "   What was the name of my best friend's dog?\n"
-            "   What was my nickname for Aunt Greta?\n\n"
-            "Enter just the question here - not the answer:"),
-        QStringLiteral("Password Recovery"),
-        QStringLiteral("Question"),
+        {
+            QStringLiteral(
+                "Enter a question that only YOU know the answer to.\n\n"
+                "( This question should have nothing to do with the password you entered in the "
+                "previous step. )\n\n"
+                "The answer will be your way of recovering your Keyvane password.\n\n"
+                "Examples:\n"
+                "   What was the name of my best friend's dog?\n"
+                "   What was my nickname for Aunt Greta?\n\n"
+                "Enter just the question here - not the answer:"),
+            QStringLiteral("Password Recovery"),
+            QStringLiteral("Question"),
+            1,
+            80,
+        },
         QStringLiteral("You must enter a Question."),
-        1,
-        80,
     };
     return q;
 }
@@ -100,23 +82,17 @@ const SetupQuestion &recoveryQuestion()
 const SetupQuestion &answerQuestion()
 {
     static const SetupQuestion q {
-        QStringLiteral("Enter the ANSWER to your question in the previous step.\n\n"
-                       "The answer WILL be case sensitive!"),
-        QStringLiteral("Answer to Question"),
-        QStringLiteral("Answer"),
+        {
+            QStringLiteral("Enter the ANSWER to your question in the previous step.\n\n"
+                           "The answer WILL be case sensitive!"),
+            QStringLiteral("Answer to Question"),
+            QStringLiteral("Answer"),
+            1,
+            80,
+        },
         QStringLiteral("You must enter an Answer."),
-        1,
-        80,
     };
     return q;
-}
-
-void explainRecovery()
-{
-    platform().msgBox(QStringLiteral("Password Recovery\n\n"
-                                     "We will now set up a question and answer that can be\n"
-                                     "used to recover your Keyvane password if you\n"
-                                     "ever forget it."));
 }
 
 // Asks until the reply is accepted; false when the user cancels setup.
@@ -145,7 +121,7 @@ bool RunFirstTimeSetup(Password_frm &main)
     if (!askUntilAccepted(passwordQuestion(), password))
         return false;
     for (bool asked = false; !asked;) {
-        explainRecovery();
+        explainRecoveryQuestion();
         Reply reply;
         // Declining to cancel after an empty question goes back to the explanation.
         while ((reply = ask(recoveryQuestion(), question)) == Reply::AskAgain) { }

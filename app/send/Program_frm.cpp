@@ -5,7 +5,6 @@
 #include "core/platform/Platform.h"
 #include "password/TypedText.h"
 #include "store/CFileDialog.h"
-#include "store/Cipher.h"
 #include "store/EntryLine.h"
 #include "store/Holders.h"
 
@@ -23,11 +22,6 @@ namespace kv
 
 namespace
 {
-
-// Plain text the four-digit-token cipher could hold, salt included.
-constexpr std::size_t kCipherPlainLimit = 3333;
-constexpr std::size_t kFieldSeparators = 3; // the "¥" before user ID, password and keystrokes
-constexpr std::size_t kTargetFrame = 5; // "ÇÇ" before the target, "Ç-" and the kind after it
 
 const QColor kDesignGrey(0xC0, 0xC0, 0xC0);
 const QColor kReadOnlyGrey(0xE0, 0xE0, 0xE0);
@@ -56,8 +50,7 @@ QString trimSpaces(const QString &text)
 
 } // namespace
 
-const std::size_t Program_frm::kMaxTargetLength = kCipherPlainLimit - std::size_t(kDefaultSaltCount)
-    - entryline::kLineBudget - kFieldSeparators - kTargetFrame;
+const std::size_t Program_frm::kMaxTargetLength = entryline::kMaxTargetLength;
 
 Program_frm::Program_frm(Holders &holders, QWidget *parent)
     : Form(QStringLiteral("Program_frm"), parent)

@@ -24,13 +24,7 @@ class Program_frm : public Form
 {
     Q_OBJECT
 public:
-    // The longest target path or address a stored entry line can carry. The original line
-    // cipher wrote every position as a four-digit token, so it handled at most 3,333 characters
-    // of plain text with its salt; a stored line is at most the entry-line budget (bullet,
-    // description, user ID, password and keystrokes), three field separators, the five
-    // characters that frame a target ("ÇÇ", "Ç-" and the kind) and the target itself, encrypted
-    // with the default salt. Keeping within that leaves every file readable by any reader of
-    // the format.
+    // The longest target path or address a stored entry line can carry (see EntryLine.h).
     static const std::size_t kMaxTargetLength;
 
     Program_frm(Holders &holders, QWidget *parent = nullptr);

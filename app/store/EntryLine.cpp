@@ -106,6 +106,38 @@ Entry decode(std::string_view line)
     return entry;
 }
 
+bool isAcceptable(std::string_view line)
+{
+    const std::size_t first = line.find(cp1252::kYen);
+    if (first == std::string_view::npos || !line.starts_with(kBulletSpace)
+        || first < kBulletSpace.size() + 1 + kPadLength)
+        return false;
+    const std::string_view pad = line.substr(first - kPadLength, kPadLength);
+    if (pad.find_first_not_of(' ') != std::string_view::npos)
+        return false;
+    // Every field must be there: a missing separator would shift the rest into another field.
+    const std::size_t second = line.find(cp1252::kYen, first + 1);
+    const std::size_t third
+        = second == std::string_view::npos ? second : line.find(cp1252::kYen, second + 1);
+    if (third == std::string_view::npos)
+        return false;
+    const auto singleLine = [](std::string_view text) {
+        return text.find_first_of("\r\n") == std::string_view::npos;
+    };
+    const std::string_view user = line.substr(first + 1, second - first - 1);
+    const std::string_view password = line.substr(second + 1, third - second - 1);
+    const Entry entry = decode(line);
+    return !entry.description.empty() && entry.description.size() <= kDescriptionLimit
+           && singleLine(entry.description) && !user.empty() && !password.empty()
+           && !(entry.userId.empty() && entry.password.empty())
+           && entry.userId.size() <= kFieldLimit && entry.password.size() <= kFieldLimit
+           && singleLine(entry.userId) && singleLine(entry.password)
+           && !entry.keystrokes.empty()
+           && entry.keystrokes.size()
+                  <= keystrokeBudget(entry.description, entry.userId, entry.password)
+           && entry.targetPath.size() <= kMaxTargetLength;
+}
+
 std::string toStored(std::string_view entryLine)
 {
     const std::size_t first = entryLine.find(cp1252::kYen);

@@ -27,6 +27,15 @@ namespace entryline {
 inline constexpr std::size_t kPadLength = 65;
 // Bullet, description, user ID, password and keystrokes together never exceed this.
 inline constexpr std::size_t kLineBudget = 730;
+// Field limits the entry form enforces.
+inline constexpr std::size_t kDescriptionLimit = 500;
+inline constexpr std::size_t kFieldLimit = 40; // user ID and password
+// The longest target path or address a stored entry line can carry. The original line cipher
+// wrote every position as a four-digit token, so it handled at most 3,333 characters of plain
+// text with its 8 salt characters; a stored line is at most the budget above, three field
+// separators, the five characters that frame a target ("ÇÇ", "Ç-" and the kind) and the target
+// itself. Keeping within that leaves every file readable by any reader of the format.
+inline constexpr std::size_t kMaxTargetLength = 3333 - 8 - kLineBudget - 3 - 5;
 
 // Builds the entry line; the keystrokes are cut to what the budget leaves.
 std::string build(const Entry &entry);
@@ -34,6 +43,13 @@ std::string build(const Entry &entry);
 std::size_t keystrokeBudget(std::string_view description, std::string_view userId,
                             std::string_view password);
 Entry decode(std::string_view entryLine);
+
+// True when the line is one the entry form could have built: "• " and a description of 1 to
+// kDescriptionLimit characters without line breaks, the pad, a user ID and a password of at most
+// kFieldLimit characters each (not both empty, neither holding a line break), keystrokes that
+// are not empty and keep within the budget, and a target no longer than kMaxTargetLength. Lines
+// from outside (an import) are held to this before they join the list.
+bool isAcceptable(std::string_view entryLine);
 
 // Entry line to stored line: the 65 characters before the first "¥" are dropped.
 std::string toStored(std::string_view entryLine);

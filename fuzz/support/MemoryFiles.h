@@ -14,6 +14,19 @@ public:
     bool pathExists(const std::filesystem::path &path) override { return m_files.count(path); }
     bool isOrdinaryFile(const std::filesystem::path &path) override { return pathExists(path); }
     bool removeFile(const std::filesystem::path &path) override { return m_files.erase(path); }
+    bool mayReplace(const std::filesystem::path &) override { return true; }
+    FileContents readFile(const std::filesystem::path &path, std::size_t maxBytes) override
+    {
+        FileContents result;
+        const auto it = m_files.find(path);
+        if (it == m_files.end())
+            result.status = FileContents::Status::Missing;
+        else if (it->second.size() > maxBytes)
+            result.status = FileContents::Status::TooLarge;
+        else
+            result = {FileContents::Status::Read, it->second, {}};
+        return result;
+    }
 
     std::unique_ptr<AtomicWriter> beginAtomicWrite(const std::filesystem::path &path) override
     {

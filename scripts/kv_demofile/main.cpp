@@ -1,10 +1,11 @@
 // kv_demofile: writes a small password file for the demonstration run (scripts/demo).
 //
-//   kv_demofile <file> <password> [filler]
+//   kv_demofile <file> <password> [filler [defaults]]
 //
 // The file is written exactly as Keyvane writes its own, with the given password as the key
 // and two entries, "Demo mail" first, followed by <filler> full-size entries (500-character
-// description, 40-character user ID and password, a full keystroke budget) for timing runs. On success it prints one line per entry (description and
+// description, 40-character user ID and password, a full keystroke budget) for timing runs,
+// and the Defaults string <defaults> (settings such as the skin; "100000" when not given). On success it prints one line per entry (description and
 // user ID, never the stored password) and exits 0; otherwise it prints why and exits 1.
 
 #include "core/platform/RandomSource.h"
@@ -45,11 +46,11 @@ constexpr DemoEntry kEntries[] = {
 
 int main(int argc, char **argv)
 {
-    if (argc < 3 || argc > 4 || argv[2][0] == '\0') {
-        std::fprintf(stderr, "usage: kv_demofile <file> <password> [filler]\n");
+    if (argc < 3 || argc > 5 || argv[2][0] == '\0') {
+        std::fprintf(stderr, "usage: kv_demofile <file> <password> [filler [defaults]]\n");
         return 1;
     }
-    const long filler = argc == 4 ? std::strtol(argv[3], nullptr, 10) : 0;
+    const long filler = argc >= 4 ? std::strtol(argv[3], nullptr, 10) : 0;
     if (filler < 0 || filler > 100000) {
         std::fprintf(stderr, "kv_demofile: filler must be 0 to 100000 entries\n");
         return 1;
@@ -63,6 +64,8 @@ int main(int argc, char **argv)
     kv::Holders holders;
     holders.txtAdmin = *key;
     holders.txtQuestion = "Demo question?";
+    if (argc == 5)
+        holders.txtDefaults = argv[4];
     for (const DemoEntry &demo : kEntries) {
         kv::Entry entry;
         entry.description = demo.description;

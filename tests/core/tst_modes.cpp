@@ -138,6 +138,7 @@ void TestModes::setupAndCloseSwitchLayouts()
     QVERIFY2(w.cmdAddToList->geometry().bottom() < w.height(), "the entry form fits");
     QVERIFY2(w.cmdAdvanced->geometry().bottom() < w.height(), "the Advanced button fits");
     QCOMPARE(commandList(w), kCommandWords);
+    QVERIFY2(!w.cmdUP->icon().isNull() && !w.cmdDown->icon().isNull(), "the moves show arrows");
 
     w.cmdExit2->click();
     QVERIFY(w.holders().chkSend);

@@ -2,6 +2,7 @@
 
 #include "core/EntryListModel.h"
 #include "core/UnknownOS_frm.h"
+#include "editor/EditorHandlers.h"
 #include "store/Cipher.h"
 
 #include <QCheckBox>
@@ -54,6 +55,8 @@ private slots:
     void shortFileLoadsWithDefaultDefaults();
     void damagedFileSetAsideLeadsToFirstRunKeepingEntries();
     void unsupportedSystemEndsBeforeAnyFile();
+    void controlsBuiltOnlyOnceNeeded_data();
+    void controlsBuiltOnlyOnceNeeded();
     void defaultsStringShapesTheWindow_data();
     void defaultsStringShapesTheWindow();
 };
@@ -175,6 +178,53 @@ void TestStartup::unsupportedSystemEndsBeforeAnyFile()
     QVERIFY(shown);
     QVERIFY2(f.holders().txtPath.empty(), "the check comes before the password file");
     QVERIFY(f.desk.messageBoxes().empty());
+}
+
+void TestStartup::controlsBuiltOnlyOnceNeeded_data()
+{
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<bool>("agree");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("unlock") << true << true << true;
+    QTest::newRow("first run") << false << true << true;
+    QTest::newRow("agreement refused") << false << false << false;
+}
+
+void TestStartup::controlsBuiltOnlyOnceNeeded()
+{
+    QFETCH(bool, withFile);
+    QFETCH(bool, agree);
+    QFETCH(bool, starts);
+    MainFixture f;
+    delete f.main.data();
+    f.main = new Password_frm(nullptr, Password_frm::Controls::WhenNeeded);
+    bool builtWhileAsked = true;
+    if (withFile) {
+        f.writePassFile("100000", { "Bank" });
+        f.desk.atNextWait([&] { builtWhileAsked = f.main->lstDesc != nullptr; });
+        f.typePasswordWhenAsked();
+    } else {
+        f.desk.atNextWait([&] {
+            builtWhileAsked = f.main->lstDesc != nullptr;
+            auto *window = MainFixture::findWindow<Disclaimer_frm>("Disclaimer_frm");
+            QVERIFY(window);
+            (agree ? window->cmdAgree : window->cmdDisagree)->click();
+        });
+        f.answerFirstTimeSetup();
+    }
+
+    QCOMPARE(f.main->load(), starts);
+    QVERIFY2(!builtWhileAsked, "the main window was built before it was needed");
+    if (!starts) {
+        QVERIFY(f.main.isNull() || !f.main->lstDesc);
+        return;
+    }
+    // Built whole: the list, the editing and Send handlers, the send layout shown.
+    QVERIFY(f.main->isVisible());
+    QVERIFY(EditorHandlers::of(*f.main));
+    QVERIFY(!f.main->cmdOK->isHidden());
+    QCOMPARE(f.main->lstDesc->model()->rowCount(), withFile ? 1 : 0);
+    QCOMPARE(f.main->currentEntry(), withFile ? 0 : -1);
 }
 
 void TestStartup::defaultsStringShapesTheWindow_data()

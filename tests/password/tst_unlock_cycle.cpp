@@ -255,13 +255,20 @@ void UnlockCycleTest::skinColoursLabel()
     PasswordFixture f;
     f.writePassFile(kPassword, "question", "answer", defaults, {});
     QColor seen;
-    f.desk.atNextWait([&seen] {
+    QStringList box;
+    f.desk.atNextWait([&seen, &box] {
         AdminPass_frm *w = openWindow();
         seen = w->Label1->palette().color(w->Label1->foregroundRole());
+        // Whatever the skin, the box is white with black text, and masks with stars.
+        QTest::keyClicks(w->txtAdminPass, QStringLiteral("ab1"));
+        const QPalette palette = w->txtAdminPass->palette();
+        box << palette.color(QPalette::Base).name() << palette.color(QPalette::Text).name()
+            << w->txtAdminPass->displayText();
         QTest::keyClick(w->txtAdminPass, Qt::Key_Escape);
     });
     QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::EndProgram);
     QCOMPARE(seen, labelColour);
+    QCOMPARE(box, QStringList({ "#ffffff", "#000000", "***" }));
 }
 
 void UnlockCycleTest::unreadableFileIsNamed()

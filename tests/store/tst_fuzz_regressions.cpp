@@ -43,7 +43,7 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("path");
         for (const QString kind : { "regressions", "seeds" })
-            for (const QString target : { "decrypt", "load" }) {
+            for (const QString target : { "decrypt", "load", "script", "entryline" }) {
                 const QDir dir(kFuzzDir + "/" + kind + "/" + target);
                 for (const QString &name : dir.entryList(QDir::Files, QDir::Name))
                     QTest::newRow(qPrintable(kind + "/" + target + "/" + name))
@@ -55,8 +55,10 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, path);
         const std::string input = readInput(path);
-        const std::string fault
-            = target == "decrypt" ? fuzz::checkDecrypt(input) : fuzz::checkLoad(input);
+        const std::string fault = target == "decrypt" ? fuzz::checkDecrypt(input)
+            : target == "load"                        ? fuzz::checkLoad(input)
+            : target == "script"                      ? fuzz::checkScript(input)
+                                                      : fuzz::checkEntryLine(input);
         QVERIFY2(fault.empty(), fault.c_str());
     }
 

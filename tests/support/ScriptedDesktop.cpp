@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstdio>
+#include <utility>
 
 namespace kv::test {
 
@@ -100,12 +101,12 @@ public:
     {
         QString typed;
         if (!m_d.m_inputAnswers.empty()) {
-            typed = m_d.m_inputAnswers.front();
+            typed = m_d.m_inputAnswers.front().value_or(defaultText);
             m_d.m_inputAnswers.pop_front();
         }
         DesktopEvent e = desktopEvent(DesktopEvent::Kind::InputBox, prompt, title);
         e.answer = typed;
-        Q_UNUSED(defaultText);
+        e.defaultText = defaultText;
         m_d.m_timeline.push_back(e);
         return typed;
     }
@@ -232,6 +233,7 @@ public:
     FileDialogAnswer showFileDialog(const FileDialogRequest &request) override
     {
         FileDialogAnswer answer;
+        m_d.m_lastFileDialog = request;
         DesktopEvent e = desktopEvent(DesktopEvent::Kind::FileDialog, request.filter,
                                       request.title);
         if (!m_d.m_fileAnswers.empty()) {
@@ -247,7 +249,136 @@ private:
     ScriptedDesktop &m_d;
 };
 
-ScriptedDesktop::ScriptedDesktop(std::filesystem::path programFolder)
+// Printers that exist only in the test: the dialog answers from the queue, documents record.
+class ScriptedDesktop::Printing : public Printers {
+public:
+    explicit Printing(ScriptedDesktop &d) : m_d(d) {}
+    PrinterSetup current() override { return m_d.m_currentPrinter; }
+    QStringList installed() override { return m_d.m_printers; }
+    bool makeCurrent(const QString &deviceName) override
+    {
+        if (!m_d.m_printers.contains(deviceName))
+            return false;
+        m_d.m_currentPrinter = PrinterSetup{.deviceName = deviceName};
+        return true;
+    }
+    bool setCopies(int copies) override
+    {
+        return set(m_d.m_currentPrinter.copies, copies, copies >= 1);
+    }
+    bool setDuplex(int duplex) override
+    {
+        return set(m_d.m_currentPrinter.duplex, duplex,
+                   duplex == 1 || (m_d.m_duplexSupported && (duplex == 2 || duplex == 3)));
+    }
+    bool setOrientation(int orientation) override
+    {
+        return set(m_d.m_currentPrinter.orientation, orientation,
+                   orientation == 1 || orientation == 2);
+    }
+    PrintDialogAnswer showPrintDialog(const PrintDialogRequest &request) override
+    {
+        m_d.m_lastPrintDialog = request;
+        PrintDialogAnswer answer;
+        if (!m_d.m_printAnswers.empty()) {
+            answer = m_d.m_printAnswers.front();
+            m_d.m_printAnswers.pop_front();
+            if (answer.printer.deviceName.isEmpty())
+                answer.printer.deviceName = request.printer.deviceName;
+        }
+        DesktopEvent e = desktopEvent(DesktopEvent::Kind::PrintDialog, request.printer.deviceName);
+        e.answer = answer.accepted ? answer.printer.deviceName : QString();
+        m_d.record(e);
+        return answer;
+    }
+    std::unique_ptr<PrintDocument> openDocument(const PageSetup &setup,
+                                                PrintError *error) override
+    {
+        m_d.m_lastPageSetup = setup;
+        if (m_d.m_openFailure) {
+            if (error)
+                *error = *m_d.m_openFailure;
+            m_d.m_openFailure.reset();
+            return nullptr;
+        }
+        auto job = std::make_shared<RecordingPrinter>();
+        if (m_d.m_documentSetUp)
+            std::exchange(m_d.m_documentSetUp, nullptr)(*job);
+        m_d.m_printJobs.push_back(job);
+        return std::make_unique<Shared>(job);
+    }
+
+private:
+    static bool set(int &setting, int value, bool accepted)
+    {
+        if (accepted)
+            setting = value;
+        return accepted;
+    }
+    // The caller's document, while the desktop keeps the record of what was printed.
+    class Shared : public PrintDocument {
+    public:
+        explicit Shared(std::shared_ptr<RecordingPrinter> job) : m_job(std::move(job)) {}
+        int textWidth(std::string_view text) override { return m_job->textWidth(text); }
+        int textHeight(std::string_view text) override { return m_job->textHeight(text); }
+        int currentX() const override { return m_job->currentX(); }
+        int currentY() const override { return m_job->currentY(); }
+        void setCurrentX(int x) override { m_job->setCurrentX(x); }
+        void setCurrentY(int y) override { m_job->setCurrentY(y); }
+        void printLine(std::string_view text) override { m_job->printLine(text); }
+        void newPage() override { m_job->newPage(); }
+        bool endDoc() override { return m_job->endDoc(); }
+
+    private:
+        std::shared_ptr<RecordingPrinter> m_job;
+    };
+    ScriptedDesktop &m_d;
+};
+
+void ScriptedDesktop::setPrinters(const QStringList &deviceNames)
+{
+    m_printers = deviceNames;
+    m_currentPrinter = PrinterSetup{.deviceName = deviceNames.value(0)};
+}
+
+// The installer's services: the folder browser answers from its queue; restarts and the hotkey
+// listener only go on the timeline (nothing is restarted or started for real).
+class ScriptedDesktop::Installer : public FolderBrowser, public SystemRestart, public HotkeyListener {
+public:
+    explicit Installer(ScriptedDesktop &d) : m_d(d) {}
+    QString browseForFolder(const QString &title, QWidget *) override
+    {
+        QString chosen;
+        if (!m_d.m_folderAnswers.empty()) {
+            chosen = m_d.m_folderAnswers.front();
+            m_d.m_folderAnswers.pop_front();
+        }
+        m_d.record(desktopEvent(DesktopEvent::Kind::FolderBrowser, chosen, title));
+        return chosen;
+    }
+    bool restart(std::string &) override
+    {
+        m_d.record(desktopEvent(DesktopEvent::Kind::Restart));
+        return true;
+    }
+    bool start(const std::filesystem::path &listener) override
+    {
+        m_d.record(desktopEvent(DesktopEvent::Kind::ListenerStart,
+                                QString::fromStdString(listener.string())));
+        return true;
+    }
+    HotkeyStatus status(const std::filesystem::path &, const std::string &entry, int) override
+    {
+        m_d.record(desktopEvent(DesktopEvent::Kind::ListenerStatus, QString::fromStdString(entry)));
+        return m_d.m_hotkeyStatus;
+    }
+
+private:
+    ScriptedDesktop &m_d;
+};
+
+ScriptedDesktop::ScriptedDesktop(std::filesystem::path programFolder,
+                                 const QString &programTitle)
     : m_folder(std::move(programFolder)),
       m_events(std::make_unique<Events>(*this)),
       m_boxes(std::make_unique<Boxes>(*this)),
@@ -256,7 +387,9 @@ ScriptedDesktop::ScriptedDesktop(std::filesystem::path programFolder)
       m_folderService(std::make_unique<Folder>(m_folder)),
       m_keys(std::make_unique<Keys>(*this)),
       m_launcher(std::make_unique<Launch>(*this)),
-      m_fileDialogs(std::make_unique<FileDialogs>(*this))
+      m_fileDialogs(std::make_unique<FileDialogs>(*this)),
+      m_installer(std::make_unique<Installer>(*this)),
+      m_printing(std::make_unique<Printing>(*this))
 {
     m_platform = std::make_unique<Platform>(
         Platform::Services{.events = m_events.get(),
@@ -266,8 +399,12 @@ ScriptedDesktop::ScriptedDesktop(std::filesystem::path programFolder)
                            .folder = m_folderService.get(),
                            .keys = m_keys.get(),
                            .launcher = m_launcher.get(),
-                           .fileDialogs = m_fileDialogs.get()},
-        QStringLiteral("Keyvane"));
+                           .fileDialogs = m_fileDialogs.get(),
+                           .folderBrowser = m_installer.get(),
+                           .restart = m_installer.get(),
+                           .hotkeys = m_installer.get(),
+                           .printers = m_printing.get()},
+        programTitle);
     setPlatform(m_platform.get());
 }
 

@@ -2,12 +2,14 @@
 
 #include "core/platform/Platform.h"
 #include "core/platform/qt/QtFileServices.h"
+#include "support/RecordingPrinter.h"
 
 #include <QString>
 
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <vector>
@@ -16,7 +18,21 @@ namespace kv::test {
 
 // One thing the program did on the desktop, in the order it happened.
 struct DesktopEvent {
-    enum class Kind { MessageBox, InputBox, Wait, Pump, Keys, StartProgram, OpenAddress, FileDialog };
+    enum class Kind {
+        MessageBox,
+        InputBox,
+        Wait,
+        Pump,
+        Keys,
+        StartProgram,
+        OpenAddress,
+        FileDialog,
+        FolderBrowser, // text: the path chosen (empty: nothing); title: the browser's title
+        Restart,
+        ListenerStart, // text: the listener program
+        ListenerStatus, // text: the desktop entry asked about
+        PrintDialog, // text: the printer the dialog was pre-set to; answer: the chosen one
+    };
     Kind kind = Kind::Pump;
     QString text;  // message or prompt
     QString title;
@@ -24,7 +40,9 @@ struct DesktopEvent {
     MsgButtons buttons = MsgButtons::OK;
     bool secondIsDefault = false;
     int ms = 0;      // Wait
-    QString answer;  // what the scripted user answered (button name, typed text, chosen file)
+    QString answer;  // what the scripted user answered (button name, typed text, chosen file,
+                     // chosen printer)
+    QString defaultText; // InputBox: the text the box opened with
 };
 
 // The scripted desktop: a Platform whose dialogs answer from queues, whose clock is virtual
@@ -32,7 +50,9 @@ struct DesktopEvent {
 // are real (in a folder the test owns), with a seam to make the next save fail part-way.
 class ScriptedDesktop {
 public:
-    explicit ScriptedDesktop(std::filesystem::path programFolder);
+    // programTitle: the title of boxes that have none of their own.
+    explicit ScriptedDesktop(std::filesystem::path programFolder,
+                             const QString &programTitle = QStringLiteral("Keyvane"));
     ~ScriptedDesktop();
 
     Platform &platform() { return *m_platform; }
@@ -41,12 +61,42 @@ public:
     // button; an unanswered input box is cancelled (empty text).
     void answer(MsgResult result) { m_msgAnswers.push_back(result); }
     void type(const QString &text) { m_inputAnswers.push_back(text); }
+    // The next input box is answered with OK on the text it opened with.
+    void acceptShown() { m_inputAnswers.push_back(std::nullopt); }
     // Runs at the next wait, as if the user did it while the program waited.
     void atNextWait(std::function<void()> action) { m_waitActions.push_back(std::move(action)); }
     // The next atomic write fails after this many successful writes (0: at the first).
     void failNextSaveAfterWrites(int writes) { m_failAfterWrites = writes; }
     // The user's choice in the next file dialog (an unanswered dialog is cancelled).
     void chooseFile(const FileDialogAnswer &answer) { m_fileAnswers.push_back(answer); }
+    // What the program asked of the last file dialog it showed.
+    const FileDialogRequest &lastFileDialog() const { return m_lastFileDialog; }
+
+    // The user's choice in the next folder browser (an unanswered browser is cancelled).
+    void chooseFolder(const QString &folder) { m_folderAnswers.push_back(folder); }
+    // What the hotkey listener answers to every status question (default: the key is grabbed).
+    void setHotkeyStatus(const HotkeyStatus &status) { m_hotkeyStatus = status; }
+
+    // The installed printers (none unless a test names them); the first is current at first.
+    void setPrinters(const QStringList &deviceNames);
+    // The user's choice in the next print dialog (an unanswered dialog is cancelled); a choice
+    // without a device name keeps the printer the dialog was pre-set to.
+    void choosePrinter(const PrintDialogAnswer &answer) { m_printAnswers.push_back(answer); }
+    // Printers refuse double-sided printing unless a test allows it.
+    void setDuplexSupported(bool supported) { m_duplexSupported = supported; }
+    // The next print document cannot be opened.
+    void failNextPrintDocument(const PrintError &error) { m_openFailure = error; }
+    // Runs on the next print document when it is opened (e.g. to make it fail part-way).
+    void onNextPrintDocument(std::function<void(RecordingPrinter &)> setUp)
+    {
+        m_documentSetUp = std::move(setUp);
+    }
+    // What the last print dialog was asked to show; the printer the program has made current;
+    // every document opened, in order, with what was printed on it.
+    const PrintDialogRequest &lastPrintDialog() const { return m_lastPrintDialog; }
+    const PrinterSetup &currentPrinter() const { return m_currentPrinter; }
+    const std::vector<std::shared_ptr<RecordingPrinter>> &printJobs() const { return m_printJobs; }
+    const PageSetup &lastPageSetup() const { return m_lastPageSetup; }
 
     // Whether keystrokes can be synthesized on this desktop (true unless a test says not).
     void setKeysAvailable(bool available) { m_keysAvailable = available; }
@@ -66,15 +116,29 @@ private:
     class Keys;
     class Launch;
     class FileDialogs;
+    class Printing;
+    class Installer;
     friend class Events;
     friend class Boxes;
     friend class Files;
 
     std::vector<DesktopEvent> m_timeline;
     std::deque<MsgResult> m_msgAnswers;
-    std::deque<QString> m_inputAnswers;
+    std::deque<std::optional<QString>> m_inputAnswers;
     std::deque<std::function<void()>> m_waitActions;
     std::deque<FileDialogAnswer> m_fileAnswers;
+    QStringList m_printers;
+    PrinterSetup m_currentPrinter;
+    std::deque<PrintDialogAnswer> m_printAnswers;
+    PrintDialogRequest m_lastPrintDialog;
+    PageSetup m_lastPageSetup;
+    std::optional<PrintError> m_openFailure;
+    std::function<void(RecordingPrinter &)> m_documentSetUp;
+    std::vector<std::shared_ptr<RecordingPrinter>> m_printJobs;
+    bool m_duplexSupported = false;
+    std::deque<QString> m_folderAnswers;
+    HotkeyStatus m_hotkeyStatus{HotkeyStatus::State::Grabbed, {}};
+    FileDialogRequest m_lastFileDialog;
     std::optional<int> m_failAfterWrites;
     std::uint32_t m_clock = 1000;
     int m_idleWaits = 0;
@@ -89,6 +153,8 @@ private:
     std::unique_ptr<Keys> m_keys;
     std::unique_ptr<Launch> m_launcher;
     std::unique_ptr<FileDialogs> m_fileDialogs;
+    std::unique_ptr<Installer> m_installer;
+    std::unique_ptr<Printing> m_printing;
     std::unique_ptr<Platform> m_platform;
 };
 

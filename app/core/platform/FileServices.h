@@ -18,6 +18,20 @@ public:
     virtual std::string errorString() const = 0;
 };
 
+// A file read whole, or why not.
+struct FileContents {
+    enum class Status {
+        Read,
+        Missing, // nothing at the path (or it vanished before it could be opened)
+        NotAFile, // a folder, pipe, device or socket: never opened for reading
+        TooLarge, // longer than the caller's limit
+        Failed, // could not be opened or read; error says why
+    };
+    Status status = Status::Failed;
+    std::string bytes;
+    std::string error;
+};
+
 class FileServices {
 public:
     virtual ~FileServices() = default;
@@ -30,6 +44,14 @@ public:
     // the file cannot be started (check it before writing).
     virtual std::unique_ptr<AtomicWriter> beginAtomicWrite(const std::filesystem::path &path) = 0;
     virtual bool removeFile(const std::filesystem::path &path) = 0;
+    // True when the user may replace what is at the path with a new file: nothing is there, or
+    // an ordinary file (a link to one counts) that the user may write, in a folder the user may
+    // write.
+    virtual bool mayReplace(const std::filesystem::path &path) = 0;
+    // Reads an ordinary file whole, at most maxBytes of it. What is at the path is checked on
+    // the opened file itself, so a pipe or device put there in the meantime is never read (and
+    // never blocks the caller).
+    virtual FileContents readFile(const std::filesystem::path &path, std::size_t maxBytes) = 0;
 };
 
 } // namespace kv

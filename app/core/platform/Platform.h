@@ -4,10 +4,14 @@
 #include "core/platform/EventPump.h"
 #include "core/platform/FileDialogs.h"
 #include "core/platform/FileServices.h"
+#include "core/platform/FolderBrowser.h"
+#include "core/platform/HotkeyListener.h"
 #include "core/platform/KeystrokeSender.h"
 #include "core/platform/Launcher.h"
+#include "core/platform/Printers.h"
 #include "core/platform/ProgramFolder.h"
 #include "core/platform/RandomSource.h"
+#include "core/platform/SystemRestart.h"
 
 #include <QString>
 
@@ -27,6 +31,12 @@ public:
         KeystrokeSender *keys = nullptr;
         Launcher *launcher = nullptr;
         FileDialogs *fileDialogs = nullptr;
+        // The installer's services.
+        FolderBrowser *folderBrowser = nullptr;
+        SystemRestart *restart = nullptr;
+        HotkeyListener *hotkeys = nullptr;
+        // The printout.
+        Printers *printers = nullptr;
     };
 
     explicit Platform(const Services &services, QString programTitle);
@@ -43,6 +53,10 @@ public:
     KeystrokeSender &keys() const { return *required(m_services.keys); }
     Launcher &launcher() const { return *required(m_services.launcher); }
     FileDialogs &fileDialogs() const { return *required(m_services.fileDialogs); }
+    Printers &printers() const { return *required(m_services.printers); }
+    FolderBrowser &folderBrowser() const { return *required(m_services.folderBrowser); }
+    SystemRestart &restart() const { return *required(m_services.restart); }
+    HotkeyListener &hotkeys() const { return *required(m_services.hotkeys); }
 
     // A message box; an empty title shows the program's own title.
     MsgResult msgBox(const QString &text, MsgButtons buttons = MsgButtons::OK,

@@ -4,7 +4,11 @@
 #include "core/platform/qt/QtEventPump.h"
 #include "core/platform/qt/QtFileDialogs.h"
 #include "core/platform/qt/QtFileServices.h"
+#include "core/platform/qt/QtFolderBrowser.h"
+#include "core/platform/qt/QtHotkeyListener.h"
 #include "core/platform/qt/QtLauncher.h"
+#include "core/platform/qt/QtPrinters.h"
+#include "core/platform/qt/QtSystemRestart.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 
 #include <QCoreApplication>
@@ -49,10 +53,14 @@ struct QtPlatform::Impl {
     ExecutableFolder folder;
     QtLauncher launcher;
     QtFileDialogs fileDialogs;
+    QtPrinters printers;
+    QtFolderBrowser folderBrowser;
+    QtSystemRestart restart;
+    QtHotkeyListener hotkeys;
     x11::X11KeystrokeSender keys{x11Display()};
 };
 
-QtPlatform::QtPlatform() : m_impl(std::make_unique<Impl>())
+QtPlatform::QtPlatform(const QString &programTitle) : m_impl(std::make_unique<Impl>())
 {
     m_platform = std::make_unique<Platform>(
         Platform::Services{.events = &m_impl->events,
@@ -62,8 +70,12 @@ QtPlatform::QtPlatform() : m_impl(std::make_unique<Impl>())
                            .folder = &m_impl->folder,
                            .keys = &m_impl->keys,
                            .launcher = &m_impl->launcher,
-                           .fileDialogs = &m_impl->fileDialogs},
-        QStringLiteral("Keyvane"));
+                           .fileDialogs = &m_impl->fileDialogs,
+                           .folderBrowser = &m_impl->folderBrowser,
+                           .restart = &m_impl->restart,
+                           .hotkeys = &m_impl->hotkeys,
+                           .printers = &m_impl->printers},
+        programTitle);
 }
 
 QtPlatform::~QtPlatform() = default;

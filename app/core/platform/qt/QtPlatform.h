@@ -9,7 +9,8 @@ namespace kv {
 // The real desktop services of the Qt build, owned together.
 class QtPlatform {
 public:
-    QtPlatform();
+    // programTitle: the title of boxes that have none of their own.
+    explicit QtPlatform(const QString &programTitle = QStringLiteral("Keyvane"));
     ~QtPlatform();
     Platform &platform() { return *m_platform; }
 

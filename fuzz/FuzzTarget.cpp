@@ -1,3 +1,5 @@
+// The libFuzzer entry of every target: the build names the check (KV_FUZZ_CHECK) whose
+// property a target fuzzes. A broken property aborts, so libFuzzer keeps the input.
 #include "FuzzChecks.h"
 
 #include <cstdint>
@@ -6,7 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::string fault = kv::fuzz::checkLoad({ reinterpret_cast<const char *>(data), size });
+    const std::string fault
+        = kv::fuzz::KV_FUZZ_CHECK({ reinterpret_cast<const char *>(data), size });
     if (!fault.empty()) {
         std::fprintf(stderr, "property broken: %s\n", fault.c_str());
         std::abort();

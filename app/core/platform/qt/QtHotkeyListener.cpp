@@ -1,0 +1,79 @@
+#include "core/platform/qt/QtHotkeyListener.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+
+namespace kv {
+
+namespace {
+
+QString programPath(const std::filesystem::path &path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+} // namespace
+
+bool QtHotkeyListener::start(const std::filesystem::path &listener)
+{
+    return QProcess::startDetached(programPath(listener), {});
+}
+
+HotkeyStatus::State QtHotkeyListener::stateOf(int exitStatus)
+{
+    switch (exitStatus) {
+    case 0:
+        return HotkeyStatus::State::Grabbed;
+    case 2:
+        return HotkeyStatus::State::HeldElsewhere;
+    case 3:
+        return HotkeyStatus::State::NoListener;
+    case 4:
+        return HotkeyStatus::State::NoEntry;
+    default:
+        return HotkeyStatus::State::Failed;
+    }
+}
+
+HotkeyStatus QtHotkeyListener::status(const std::filesystem::path &listener,
+                                      const std::string &entry, int timeoutMs)
+{
+    QProcess query;
+    query.setProgram(programPath(listener));
+    query.setArguments({QStringLiteral("--status"), QString::fromStdString(entry),
+                        QStringLiteral("--timeout"), QString::number(timeoutMs)});
+    query.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+
+    // The query runs while the installer's window keeps handling its events; a listener that
+    // hangs past its own timeout is given a few seconds more, then stopped.
+    QEventLoop loop;
+    QObject::connect(&query, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&query, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs + 5000, &loop, &QEventLoop::quit);
+    query.start();
+    if (query.state() != QProcess::NotRunning)
+        loop.exec();
+
+    HotkeyStatus result;
+    if (query.state() != QProcess::NotRunning) {
+        query.kill();
+        query.waitForFinished(1000);
+        result.message = "the hotkey listener did not answer";
+        return result;
+    }
+    if (query.error() == QProcess::FailedToStart) {
+        result.message
+            = "the hotkey listener could not be started: " + query.errorString().toStdString();
+        return result;
+    }
+    result.message = QString::fromLocal8Bit(query.readAllStandardError()).trimmed().toStdString();
+    result.state = query.exitStatus() == QProcess::NormalExit ? stateOf(query.exitCode())
+                                                              : HotkeyStatus::State::Failed;
+    if (result.message.empty() && result.state == HotkeyStatus::State::Failed)
+        result.message = "the hotkey listener failed";
+    return result;
+}
+
+} // namespace kv

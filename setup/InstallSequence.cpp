@@ -1,0 +1,224 @@
+#include "setup/InstallSequence.h"
+
+#include "ShortcutResult.h"
+#include "core/Globals.h"
+#include "core/InstallerTemp.h"
+#include "core/platform/Platform.h"
+#include "setup/InstallFiles.h"
+#include "setup/InstallRules.h"
+#include "setup/Setup1_frm.h"
+#include "setup/ShortcutLibrary.h"
+#include "store/Cp1252.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cstring>
+
+namespace kv::installer {
+
+namespace {
+
+QString pathText(const std::filesystem::path &path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+// How long the listener may take to scan the new entry and grab its key.
+constexpr int kListenerAnswerMs = 5000;
+
+} // namespace
+
+InstallSequence::InstallSequence(Setup1_frm &form)
+    : m_form(form)
+    , m_setupFolder(platform().folder().programFolder())
+    , m_installFolder(QFile::encodeName(form.txtJustPath->text()).toStdString())
+{
+}
+
+void InstallSequence::progress(int percent)
+{
+    m_form.lblProgress->setText(QStringLiteral("Installation Progress:  %1%").arg(percent));
+    platform().events().pumpEvents();
+}
+
+void InstallSequence::wait(int ms)
+{
+    WaitMs(ms);
+}
+
+void InstallSequence::copy(const char *name, const std::filesystem::path &target, mode_t mode)
+{
+    const std::filesystem::path source = m_setupFolder / name;
+    if (const int error = CopyReplacing(source, target, mode))
+        throw Stop {error,
+                    QStringLiteral("Cannot copy %1 to %2: %3")
+                        .arg(pathText(source), pathText(target),
+                             QString::fromLocal8Bit(std::strerror(error)))};
+    platform().events().pumpEvents();
+}
+
+void InstallSequence::run()
+{
+    const QString hotkey = m_form.cboHotkey->currentText();
+    if (!IsValidHotkey(hotkey.toStdString())) {
+        platform().msgBox(QStringLiteral("The Hotkey must be A through Z"), MsgButtons::OK,
+                          MsgIcon::Information, QStringLiteral("Invalid Hotkey"));
+        m_form.cboHotkey->setEditText(QStringLiteral("P"));
+        m_form.cboHotkey->setFocus();
+        return;
+    }
+
+    m_form.lblProgress->show();
+    platform().events().pumpEvents();
+    wait(100);
+    progress(10);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_form.CreateNewDirectory(m_form.txtJustPath->text());
+        platform().events().pumpEvents();
+        wait(700);
+        copy(kProgram, m_installFolder / kProgram, 0755);
+        wait(700);
+
+        progress(20);
+        const int tempError = MakeInstallerTemp();
+        platform().events().pumpEvents();
+        wait(700);
+
+        progress(40);
+        const std::filesystem::path temp = InstallerTempFolder();
+        // A temporary folder that is not ours could hold a library planted by someone else.
+        if (tempError)
+            throw Stop {tempError,
+                        QStringLiteral("The temporary folder %1 cannot be used: %2")
+                            .arg(pathText(temp), QString::fromLocal8Bit(std::strerror(tempError)))};
+        copy(kShortcutLibraryName.data(), temp / kShortcutLibraryName, 0700);
+        wait(300);
+        // Beside the program goes what it needs at run time here: the hotkey listener (the
+        // toolkit's libraries come from the system).
+        copy(kListener, m_installFolder / kListener, 0755);
+        wait(300);
+
+        progress(70);
+        copy(kReadme, m_installFolder / kReadme, 0644);
+        wait(300);
+
+        makeShortcuts(hotkey);
+        progress(100);
+    } catch (const Stop &failure) {
+        stop(failure);
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    finish(hotkey);
+}
+
+void InstallSequence::makeShortcuts(const QString &hotkey)
+{
+    const ShortcutLibrary library(InstallerTempFolder() / kShortcutLibraryName);
+    if (!library.isBound())
+        throw Stop {library.errorNumber(), QString::fromStdString(library.error())};
+
+    // The library takes Western code-page texts.
+    const std::filesystem::path program = m_installFolder / kProgram;
+    const std::filesystem::path listener = m_installFolder / kListener;
+    const auto programText = cp1252::fromUtf8(program.string());
+    const auto listenerText = cp1252::fromUtf8(listener.string());
+    if (!programText || !listenerText) {
+        m_problems << QStringLiteral("The shortcut for Ctrl+Alt+%1 could not be created: the "
+                                     "install folder's name has characters a shortcut cannot "
+                                     "hold. Choose another folder.")
+                          .arg(hotkey);
+        return;
+    }
+
+    const std::int32_t made
+        = library.createShortcut(kProgramsFolder, kShortcut, *programText, hotkey.toStdString());
+    if (made != shortcut::kOk) {
+        m_problems << QStringLiteral("The shortcut for Ctrl+Alt+%1 could not be created: %2.")
+                          .arg(hotkey, QString::fromStdString(shortcut::describe(made)));
+        return;
+    }
+    // The listener starts with every session through its autostart entry, and now at once.
+    const std::int32_t autostart
+        = library.createShortcut(kStartupFolder, kListenerShortcut, *listenerText, "");
+    if (autostart != shortcut::kOk)
+        m_problems << QStringLiteral("The hotkey listener will not start by itself when you log "
+                                     "in: its autostart entry could not be created: %1.")
+                          .arg(QString::fromStdString(shortcut::describe(autostart)));
+    checkListener(listener, hotkey);
+}
+
+void InstallSequence::checkListener(const std::filesystem::path &listener, const QString &hotkey)
+{
+    HotkeyListener &hotkeys = platform().hotkeys();
+    if (!hotkeys.start(listener)) {
+        m_problems << QStringLiteral("The hotkey listener %1 could not be started.")
+                          .arg(pathText(listener));
+        return;
+    }
+    const HotkeyStatus status = hotkeys.status(listener, kShortcutEntry, kListenerAnswerMs);
+    const QString said = QString::fromStdString(status.message);
+    const QString because = said.isEmpty() ? QString() : QStringLiteral(": ") + said;
+    switch (status.state) {
+    case HotkeyStatus::State::Grabbed:
+        return;
+    case HotkeyStatus::State::HeldElsewhere:
+        m_problems << QStringLiteral("Ctrl+Alt+%1 is already taken by another program%2. Run "
+                                     "Setup again and choose another letter.")
+                          .arg(hotkey, because);
+        return;
+    case HotkeyStatus::State::NoListener:
+        m_problems << QStringLiteral("The hotkey listener is not running%1. Ctrl+Alt+%2 works "
+                                     "after you log in again.")
+                          .arg(because, hotkey);
+        return;
+    case HotkeyStatus::State::NoEntry:
+    case HotkeyStatus::State::Failed:
+        break;
+    }
+    m_problems << QStringLiteral("The hotkey listener cannot use the shortcut for Ctrl+Alt+%1%2.")
+                      .arg(hotkey, because);
+}
+
+void InstallSequence::finish(const QString &hotkey)
+{
+    const QString restart = QStringLiteral("Do you want to restart your computer now?");
+    QString text;
+    MsgIcon icon = MsgIcon::None;
+    if (m_problems.isEmpty()) {
+        text = QStringLiteral("Setup Completed Successfully\n\nAfter you restart Windows, you "
+                              "bring up Keyvane by pressing  Ctrl  Alt  ")
+            + hotkey + QStringLiteral("\n\n") + restart;
+    } else {
+        // The files are in place, but the hotkey is not: say what failed and why.
+        text = QStringLiteral("Setup copied Keyvane to %1, but its hotkey is not ready:\n\n")
+                   .arg(m_form.txtPath->text())
+            + m_problems.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + restart;
+        icon = MsgIcon::Exclamation;
+    }
+    const bool restartNow
+        = platform().msgBox(text, MsgButtons::YesNo, icon, QStringLiteral("Setup Complete"))
+        == MsgResult::Yes;
+    if (restartNow) {
+        std::string why;
+        if (!platform().restart().restart(why))
+            platform().msgBox(QStringLiteral("The computer could not be restarted: %1")
+                                  .arg(QString::fromStdString(why)),
+                              MsgButtons::OK, MsgIcon::Exclamation);
+    }
+    m_form.close();
+}
+
+void InstallSequence::stop(const Stop &failure)
+{
+    platform().msgBox(QString::number(failure.number) + QLatin1Char(' ') + failure.description);
+    QApplication::restoreOverrideCursor();
+    m_form.close();
+}
+
+} // namespace kv::installer

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+
+#include <sys/types.h>
+
+namespace kv::installer {
+
+class Setup1_frm;
+
+// What OK in the setup window does: checks the hotkey letter, copies the program and its
+// companions from the setup folder into the install folder (and the shortcut library into the
+// private temporary folder), makes the desktop entry with the hotkey through the library's
+// CreateShortcut, makes sure the hotkey listener runs and holds the key, and ends the installer
+// with the restart question. Any file that cannot be copied ends the install at once with the
+// error's number and description.
+class InstallSequence {
+public:
+    explicit InstallSequence(Setup1_frm &form);
+    void run();
+
+    // Payload file names in the setup folder (and in the install folder).
+    static constexpr const char *kProgram = "Kvane";
+    static constexpr const char *kListener = "kvhotkey";
+    static constexpr const char *kReadme = "Readme.txt";
+    // The desktop entries the library writes ("*.lnk" becomes "*.desktop").
+    static constexpr const char *kShortcut = "Keyvane.lnk";
+    static constexpr const char *kShortcutEntry = "Keyvane.desktop";
+    static constexpr const char *kListenerShortcut = "kvhotkey.lnk";
+    // The library's special folders: the applications menu and the programs started at login.
+    static constexpr int kProgramsFolder = 2;
+    static constexpr int kStartupFolder = 7;
+
+private:
+    // An install step that failed: the number and description the user is shown.
+    struct Stop {
+        int number;
+        QString description;
+    };
+
+    void progress(int percent);
+    void wait(int ms);
+    void copy(const char *name, const std::filesystem::path &target, mode_t mode);
+    // Makes the desktop entries and the listener; what went wrong is added to m_problems.
+    void makeShortcuts(const QString &hotkey);
+    void checkListener(const std::filesystem::path &listener, const QString &hotkey);
+    void finish(const QString &hotkey);
+    void stop(const Stop &failure);
+
+    Setup1_frm &m_form;
+    std::filesystem::path m_setupFolder;
+    std::filesystem::path m_installFolder;
+    QStringList m_problems;
+};
+
+} // namespace kv::installer

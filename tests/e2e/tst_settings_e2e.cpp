@@ -1,0 +1,323 @@
+// The settings window with the real program: settings chosen there, a no-password start and a
+// changed password all survive the exit and shape the next start.
+
+#include "XDesktop.h"
+
+#include "core/platform/RandomSource.h"
+#include "core/platform/qt/QtFileServices.h"
+#include "store/EntryLine.h"
+#include "store/Holders.h"
+#include "store/PassFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kv::e2e;
+
+namespace
+{
+
+const QString kMainTitle = QStringLiteral("^Keyvane  -  V\\. 1\\.52$");
+const QString kSettingsTitle = QStringLiteral("^Settings and Defaults$");
+const QString kKeyvaneTitle = QStringLiteral("^Keyvane$");
+constexpr const char *kPassword = "secret1";
+
+// Centre of a control placed at left, top with width × height twips, in client pixels.
+QPoint centre(int left, int top, int width, int height)
+{
+    return { (left + width / 2) / 15, (top + height / 2) / 15 };
+}
+// Main window.
+const QPoint kSetup = centre(960, 2760, 735, 300);
+const QPoint kExit = centre(120, 2760, 735, 300);
+const QPoint kClose = centre(5880, 120, 735, 300);
+const QPoint kDefaults = centre(5160, 1200, 1815, 300);
+// Settings window: check boxes by their box, options inside their frames.
+const QPoint kLongList = centre(120, 750, 240, 255);
+const QPoint kNoPassword = centre(120, 1020, 240, 255);
+const QPoint kLargeDescription = centre(120, 1290, 240, 255);
+const QPoint kSkin11 = centre(120 + 120 + 2 * 660, 1620 + 270 + 3 * 375, 580, 325);
+const QPoint kMaroon = centre(2400 + 180, 1620 + 300 + 4 * 300, 400, 255);
+const QPoint kChangePass = centre(2295, 4050, 2040, 345);
+const QPoint kOK = centre(2295, 4890, 2040, 375);
+// Startup password window.
+const QPoint kForgot = centre(120, 720, 1815, 300);
+
+class SystemRandom : public kv::RandomSource
+{
+public:
+    double uniform() override { return QRandomGenerator::system()->generateDouble(); }
+};
+
+} // namespace
+
+class TestSettingsE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void chosenSettingsShapeTheNextStart();
+    void startWithoutPassword();
+    void changedPassword();
+
+private:
+    QProcess *startKvane();
+    std::optional<WindowId> waitAndFocus(const QString &title, int ms = 10000);
+    bool click(WindowId window, QPoint position);
+    void answer(const QString &title, const QString &text);
+    void shoot(WindowId window, const QString &name);
+    // Unlocks (when a password is given), enters setup mode and opens the settings window.
+    std::optional<WindowId> openSettings(const QString &password, WindowId *main);
+    // Closes setup mode and exits; the program ends and the file is written.
+    void closeAndExit(WindowId main, bool longList = false);
+    // "E&xit" in send mode ends the program.
+    void exitFromSendMode(WindowId main, bool longList = false);
+    kv::Holders readFile(const std::string &password);
+
+    std::unique_ptr<XDesktop> m_desktop;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QProcess *m_kvane = nullptr;
+};
+
+void TestSettingsE2E::initTestCase()
+{
+    if (XDesktop::missingTools().isEmpty())
+        m_desktop = std::make_unique<XDesktop>();
+    KV_REQUIRE_DESKTOP(m_desktop);
+    QDir().mkpath(QStringLiteral(KV_SCREENSHOT_DIR));
+}
+
+void TestSettingsE2E::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    const QString program = m_folder->filePath(QStringLiteral("Kvane"));
+    QVERIFY(QFile::copy(QStringLiteral(KV_KVANE_PATH), program));
+    QFile(program).setPermissions(
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    kv::Holders h;
+    h.txtAdmin = kPassword;
+    h.txtQuestion = "Question?";
+    h.txtAnswer = "Answer";
+    for (const char *d : { "Bank", "Mail" })
+        h.lstDesc.push_back(kv::entryline::build({ d, "me", "pw", "{@USER@}", {}, 'P' }));
+    SystemRandom random;
+    kv::QtFileServices files;
+    const kv::SaveResult saved = kv::SavePassFile(
+        m_folder->filePath(QStringLiteral("Pw.kvn")).toStdString(), h, random, files);
+    QVERIFY2(saved.ok, saved.error.c_str());
+}
+
+void TestSettingsE2E::cleanup()
+{
+    if (m_kvane && m_kvane->state() != QProcess::NotRunning) {
+        m_kvane->kill();
+        m_kvane->waitForFinished(5000);
+    }
+    m_kvane = nullptr;
+}
+
+QProcess *TestSettingsE2E::startKvane()
+{
+    m_kvane = m_desktop->start(m_folder->filePath(QStringLiteral("Kvane")), {});
+    return m_kvane;
+}
+
+std::optional<WindowId> TestSettingsE2E::waitAndFocus(const QString &title, int ms)
+{
+    const auto window = m_desktop->waitForWindow(title, XDesktop::Match::Name, ms);
+    if (window && !m_desktop->activate(*window))
+        return std::nullopt;
+    return window;
+}
+
+bool TestSettingsE2E::click(WindowId window, QPoint position)
+{
+    m_desktop->run(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0") });
+    const bool clicked = m_desktop->click(window, position);
+    QTest::qWait(200);
+    return clicked;
+}
+
+void TestSettingsE2E::answer(const QString &title, const QString &text)
+{
+    const auto box = waitAndFocus(title);
+    QVERIFY2(box, qPrintable(title));
+    if (!text.isEmpty())
+        QVERIFY(m_desktop->typeText(text));
+    QVERIFY(m_desktop->pressKeys({ QStringLiteral("Return") }));
+    QTest::qWait(300);
+}
+
+void TestSettingsE2E::shoot(WindowId window, const QString &name)
+{
+    QTest::qWait(400); // let the window finish painting
+    const QString png = QStringLiteral(KV_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+    const auto shot = m_desktop->run(
+        QStringLiteral("import"), { QStringLiteral("-window"), QString::number(window), png });
+    QVERIFY2(shot.ok(), shot.err.constData());
+}
+
+std::optional<WindowId> TestSettingsE2E::openSettings(const QString &password, WindowId *main)
+{
+    if (!password.isEmpty()) {
+        const auto unlock = waitAndFocus(kKeyvaneTitle);
+        if (!unlock || !m_desktop->typeText(password)
+            || !m_desktop->pressKeys({ QStringLiteral("Return") }))
+            return std::nullopt;
+    }
+    const auto window = waitAndFocus(kMainTitle);
+    if (!window || !click(*window, kSetup))
+        return std::nullopt;
+    *main = *window;
+    QTest::qWait(300);
+    if (!click(*window, kDefaults))
+        return std::nullopt;
+    return waitAndFocus(kSettingsTitle);
+}
+
+void TestSettingsE2E::closeAndExit(WindowId main, bool longList)
+{
+    QVERIFY(m_desktop->activate(main));
+    QVERIFY(click(main, kClose));
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->geometry(main)->width(), (3105 - 90) / 15, 5000);
+    exitFromSendMode(main, longList);
+}
+
+void TestSettingsE2E::exitFromSendMode(WindowId main, bool longList)
+{
+    // The buttons sit under the list, which the long list makes taller.
+    const QPoint exit(kExit.x(), ((longList ? 5760 : 2760) + 150) / 15);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_desktop->geometry(main)->height(), ((longList ? 6900 : 4025) - 375) / 15, 5000);
+    QVERIFY(m_desktop->activate(main));
+    QTest::qWait(300);
+    QVERIFY(click(main, exit));
+    if (!m_kvane->waitForFinished(10000))
+        m_desktop->screenshot(QStringLiteral(KV_SCREENSHOT_DIR "/settings-e2e-no-exit.png"));
+    QCOMPARE(m_kvane->state(), QProcess::NotRunning);
+}
+
+kv::Holders TestSettingsE2E::readFile(const std::string &password)
+{
+    kv::Holders h;
+    h.txtPath = m_folder->filePath(QStringLiteral("Pw.kvn")).toStdString();
+    h.txtAdmin = password;
+    const bool good = kv::LoadPassFile(h) == kv::LoadResult::GoodPassword;
+    if (!good)
+        h.lstDesc.clear();
+    return h;
+}
+
+void TestSettingsE2E::chosenSettingsShapeTheNextStart()
+{
+    QVERIFY(startKvane());
+    WindowId main = 0;
+    const auto settings = openSettings(QString::fromLatin1(kPassword), &main);
+    QVERIFY(settings);
+    QVERIFY(click(*settings, kSkin11));
+    QVERIFY(click(*settings, kMaroon));
+    QVERIFY(click(*settings, kLongList));
+    QVERIFY(click(*settings, kLargeDescription));
+    shoot(*settings, QStringLiteral("settings-window"));
+    shoot(main, QStringLiteral("skinned-setup-mode"));
+    QVERIFY(click(*settings, kOK));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->waitForWindow(kSettingsTitle, XDesktop::Match::Name, 100),
+        5000);
+    closeAndExit(main, true);
+    QCOMPARE(readFile(kPassword).txtDefaults, std::string("110B41"));
+
+    // The next start: the long list and the skin.
+    QVERIFY(startKvane());
+    answer(kKeyvaneTitle, QString::fromLatin1(kPassword));
+    const auto again = waitAndFocus(kMainTitle);
+    QVERIFY(again);
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->geometry(*again)->height(), (6900 - 375) / 15, 5000);
+    shoot(*again, QStringLiteral("skinned-send-mode"));
+    const QImage shown(QStringLiteral(KV_SCREENSHOT_DIR "/skinned-send-mode.png"));
+    const QImage tile(QStringLiteral(KV_SOURCE_DIR "/resources/skins/ImageB.bmp"));
+    QVERIFY(!shown.isNull() && !tile.isNull());
+    // The window's top-left corner shows the tile's, and the tile repeats after its width.
+    for (const QPoint p : { QPoint(2, 2), QPoint(3, 5), QPoint(127, 2) })
+        QCOMPARE(QColor(shown.pixel(p)), QColor(tile.pixel(p.x() % 125, p.y() % 118)));
+    exitFromSendMode(*again, true);
+}
+
+void TestSettingsE2E::startWithoutPassword()
+{
+    QVERIFY(startKvane());
+    WindowId main = 0;
+    auto settings = openSettings(QString::fromLatin1(kPassword), &main);
+    QVERIFY(settings);
+    QVERIFY(click(*settings, kNoPassword));
+    QVERIFY(click(*settings, kOK));
+    closeAndExit(main);
+
+    // No password window: the main window comes up directly.
+    QVERIFY(startKvane());
+    settings = openSettings({}, &main);
+    QVERIFY(settings);
+    QVERIFY(!m_desktop->waitForWindow(kKeyvaneTitle, XDesktop::Match::Name, 200));
+    // Unchecking asks for a new password, question and answer.
+    QVERIFY(click(*settings, kNoPassword));
+    QVERIFY(click(*settings, kOK));
+    answer(QStringLiteral("^Enter Password$"), QStringLiteral("fresh42"));
+    answer(kKeyvaneTitle, {});
+    answer(QStringLiteral("^Password Recovery$"), {}); // the question as it was
+    answer(QStringLiteral("^Answer to Question$"), QStringLiteral("Fresh answer"));
+    closeAndExit(main);
+    const kv::Holders h = readFile("fresh42");
+    QCOMPARE(h.txtDefaults, std::string("100000"));
+    QCOMPARE(h.txtQuestion, std::string("Question?"));
+    QCOMPARE(h.lstDesc.size(), std::size_t(2));
+}
+
+void TestSettingsE2E::changedPassword()
+{
+    QVERIFY(startKvane());
+    WindowId main = 0;
+    const auto settings = openSettings(QString::fromLatin1(kPassword), &main);
+    QVERIFY(settings);
+    QVERIFY(click(*settings, kChangePass));
+    answer(QStringLiteral("^Enter Password$"), QStringLiteral("changed9"));
+    answer(kKeyvaneTitle, {});
+    const auto question = waitAndFocus(QStringLiteral("^Password Recovery$"));
+    QVERIFY(question);
+    QVERIFY(m_desktop->pressKeys({ QStringLiteral("ctrl+a") }));
+    answer(QStringLiteral("^Password Recovery$"), QStringLiteral("New question?"));
+    answer(QStringLiteral("^Answer to Question$"), QStringLiteral("New answer"));
+    answer(QStringLiteral("^Password Changed$"), {});
+    QVERIFY(m_desktop->activate(*settings));
+    QVERIFY(click(*settings, kOK));
+    closeAndExit(main);
+
+    // The old password is refused.
+    QVERIFY(startKvane());
+    answer(kKeyvaneTitle, QString::fromLatin1(kPassword));
+    answer(QStringLiteral("^Incorrect Password$"), {}); // Yes: try again
+    // Recovery with the new answer fills in the new password, which opens the program.
+    const auto unlock = waitAndFocus(kKeyvaneTitle);
+    QVERIFY(unlock);
+    QVERIFY(click(*unlock, kForgot));
+    QTest::qWait(800);
+    QVERIFY(m_desktop->typeText(QStringLiteral("New answer")));
+    QVERIFY(m_desktop->pressKeys({ QStringLiteral("Return") }));
+    answer(QStringLiteral("^Password Recovery$"), {});
+    QVERIFY(m_desktop->activate(*unlock));
+    QVERIFY(m_desktop->pressKeys({ QStringLiteral("Return") }));
+    const auto opened = m_desktop->waitForWindow(kMainTitle);
+    QVERIFY(opened);
+    QCOMPARE(readFile("changed9").txtQuestion, std::string("New question?"));
+    exitFromSendMode(*opened);
+}
+
+QTEST_MAIN(TestSettingsE2E)
+#include "tst_settings_e2e.moc"

@@ -1,0 +1,263 @@
+#include "SetupFixture.h"
+
+#include "DesktopEntry.h"
+#include "core/Globals.h"
+#include "support/ReadOnlyFolder.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace fs = std::filesystem;
+using kv::HotkeyStatus;
+using kv::MsgResult;
+using kv::installer::Setup1_frm;
+using kv::test::DesktopEvent;
+
+namespace {
+
+const QString kCompleted = QStringLiteral(
+    "Setup Completed Successfully\n\nAfter you restart Windows, you bring up Keyvane by pressing  "
+    "Ctrl  Alt  %1\n\nDo you want to restart your computer now?");
+
+std::vector<int> waits(const std::vector<DesktopEvent> &timeline)
+{
+    std::vector<int> ms;
+    for (const auto &e : timeline)
+        if (e.kind == DesktopEvent::Kind::Wait)
+            ms.push_back(e.ms);
+    return ms;
+}
+
+bool happened(const std::vector<DesktopEvent> &timeline, DesktopEvent::Kind kind)
+{
+    return std::any_of(timeline.begin(), timeline.end(),
+                       [kind](const DesktopEvent &e) { return e.kind == kind; });
+}
+
+} // namespace
+
+// What OK does, step by step, with real files in a fresh home and the real shortcut library.
+class TestInstallSteps : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_f = std::make_unique<kv::test::SetupFixture>(); }
+    void cleanup() { m_f.reset(); }
+
+    void installsAndAsksToRestart_data()
+    {
+        QTest::addColumn<MsgResult>("answer");
+        QTest::newRow("No ends without restarting") << MsgResult::No;
+        QTest::newRow("Yes restarts") << MsgResult::Yes;
+    }
+    void installsAndAsksToRestart()
+    {
+        QFETCH(MsgResult, answer);
+        Setup1_frm *w = m_f->openSetup();
+        w->cboHotkey->setEditText(QStringLiteral("Q"));
+        m_f->desktop().answer(answer);
+        w->cmdOK->click();
+        QCOMPARE(w->lblProgress->text(), QStringLiteral("Installation Progress:  100%"));
+
+        const auto &timeline = m_f->desktop().timeline();
+        QCOMPARE(waits(timeline), (std::vector<int> {100, 700, 700, 700, 300, 300, 300}));
+        const auto boxes = m_f->desktop().messageBoxes();
+        QCOMPARE(boxes.size(), size_t(1));
+        QCOMPARE(boxes[0].text, kCompleted.arg('Q'));
+        QCOMPARE(boxes[0].title, QStringLiteral("Setup Complete"));
+        QCOMPARE(boxes[0].icon, kv::MsgIcon::None);
+        QCOMPARE(boxes[0].buttons, kv::MsgButtons::YesNo);
+        QCOMPARE(timeline.back().kind == DesktopEvent::Kind::Restart, answer == MsgResult::Yes);
+        QVERIFY(!kv::IsFormLoaded(QStringLiteral("Setup1_frm")));
+
+        // The payload, in a folder private to the user.
+        const fs::path folder = m_f->installFolder();
+        QCOMPARE(m_f->mode(folder), 0700u);
+        for (const char *name : {"Kvane", "kvhotkey", "Readme.txt"})
+            QCOMPARE(m_f->readFile(folder / name), m_f->readFile(m_f->setupFolder() / name));
+        QCOMPARE(m_f->mode(folder / "Kvane"), 0755u);
+        QCOMPARE(m_f->mode(folder / "kvhotkey"), 0755u);
+        QCOMPARE(m_f->readFile(m_f->tempLibrary()), m_f->readFile(KV_VANECUT_PATH));
+        QCOMPARE(m_f->mode(m_f->tempLibrary().parent_path()), 0700u);
+
+        // The desktop entry starts the installed program; the listener starts at login and now.
+        const auto entry = kv::shortcut::parseDesktopEntry(m_f->readFile(m_f->desktopEntry()));
+        QVERIFY(entry);
+        QCOMPARE(entry->exec, std::vector<std::string> {(folder / "Kvane").string()});
+        QCOMPARE(entry->hotkey, std::string("Q"));
+        const auto autostart
+            = kv::shortcut::parseDesktopEntry(m_f->readFile(m_f->autostartEntry()));
+        QVERIFY(autostart);
+        QCOMPARE(autostart->exec, std::vector<std::string> {(folder / "kvhotkey").string()});
+        QCOMPARE(autostart->hotkey, std::string());
+        const auto start
+            = std::find_if(timeline.begin(), timeline.end(), [](const DesktopEvent &e) {
+                  return e.kind == DesktopEvent::Kind::ListenerStart;
+              });
+        QVERIFY(start != timeline.end());
+        QCOMPARE(start->text, QString::fromStdString((folder / "kvhotkey").string()));
+        QVERIFY(start + 1 != timeline.end());
+        QCOMPARE((start + 1)->kind, DesktopEvent::Kind::ListenerStatus);
+        QCOMPARE((start + 1)->text, QStringLiteral("Keyvane.desktop"));
+    }
+
+    // A step that fails ends the install there with the error's number and description; the
+    // files copied so far stay, nothing after the step is done.
+    void failingStepEndsTheInstall_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("progress");
+        QTest::newRow("program missing from the setup folder")
+            << "no program"
+            << "2 Cannot copy %setup%/Kvane to %home%/Kvane/Kvane: No such file or directory"
+            << "10%";
+        QTest::newRow("shortcut library missing") << "no library"
+                                                  << "2 Cannot copy %setup%/libvanecut.so to "
+                                                     "%run%/KVNTemp/libvanecut.so: No such file or "
+                                                     "directory"
+                                                  << "40%";
+        QTest::newRow("temporary folder is a link to another folder")
+            << "temp is a link"
+            << "1 The temporary folder %run%/KVNTemp cannot be used: Operation not permitted"
+            << "40%";
+        QTest::newRow("library without CreateShortcut")
+            << "no symbol"
+            << "453 Can't find DLL entry point CreateShortcut in %run%/KVNTemp/libvanecut.so"
+            << "70%";
+    }
+    void failingStepEndsTheInstall()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QFETCH(QString, progress);
+        const fs::path setup = m_f->setupFolder();
+        if (fault == "no program")
+            fs::remove(setup / "Kvane");
+        if (fault == "no library")
+            fs::remove(setup / "libvanecut.so");
+        if (fault == "no symbol")
+            fs::copy_file(KV_NOSYMBOL_PATH, setup / "libvanecut.so",
+                          fs::copy_options::overwrite_existing);
+        const fs::path elsewhere = m_f->home() / "elsewhere";
+        if (fault == "temp is a link") {
+            fs::create_directory(elsewhere);
+            fs::create_directory_symlink(elsewhere, m_f->runtimeFolder() / "KVNTemp");
+        }
+        message.replace("%setup%", QString::fromStdString(setup.string()))
+            .replace("%home%", QString::fromStdString(m_f->home().string()))
+            .replace("%run%", QString::fromStdString(m_f->runtimeFolder().string()));
+
+        Setup1_frm *w = m_f->openSetup();
+        w->cmdOK->click();
+        QCOMPARE(w->lblProgress->text(), QStringLiteral("Installation Progress:  ") + progress);
+        const auto boxes = m_f->desktop().messageBoxes();
+        QCOMPARE(boxes.size(), size_t(1));
+        QCOMPARE(boxes[0].text, message);
+        QCOMPARE(boxes[0].title, QStringLiteral("Keyvane Setup"));
+        QCOMPARE(boxes[0].buttons, kv::MsgButtons::OK);
+        QVERIFY(!kv::IsFormLoaded(QStringLiteral("Setup1_frm")));
+        QVERIFY(!fs::exists(m_f->desktopEntry()));
+        QVERIFY(!happened(m_f->desktop().timeline(), DesktopEvent::Kind::ListenerStart));
+        QVERIFY(!fs::exists(elsewhere) || fs::is_empty(elsewhere));
+    }
+
+    // An older copy at the target does not make a failed copy look like success.
+    void failedCopyOverAnOlderCopyEndsTheInstall()
+    {
+        const fs::path folder = m_f->installFolder();
+        fs::create_directories(folder);
+        m_f->writeFile(folder / "Kvane", "the program, version 1");
+        kv::test::ReadOnlyFolder readOnly(folder);
+        if (!readOnly.active())
+            QSKIP("no way to make a folder refuse new files here");
+
+        Setup1_frm *w = m_f->openSetup();
+        w->cmdOK->click();
+        const auto boxes = m_f->desktop().messageBoxes();
+        QCOMPARE(boxes.size(), size_t(1));
+        const QString prefix
+            = QStringLiteral(" Cannot copy %1 to %2: ")
+                  .arg(QString::fromStdString((m_f->setupFolder() / "Kvane").string()),
+                       QString::fromStdString((folder / "Kvane").string()));
+        QVERIFY2(boxes[0].text.contains(prefix), qPrintable(boxes[0].text));
+        QCOMPARE(w->lblProgress->text(), QStringLiteral("Installation Progress:  10%"));
+        QCOMPARE(m_f->readFile(folder / "Kvane"), std::string("the program, version 1"));
+        QVERIFY(!fs::exists(m_f->desktopEntry()));
+    }
+
+    // When the hotkey is not ready the user is told what failed and why, not "Successfully".
+    void hotkeyProblemsAreTold_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("shortcut cannot be written")
+            << "applications is a file"
+            << "The shortcut for Ctrl+Alt+P could not be created: ";
+        QTest::newRow("key held by another program")
+            << "held"
+            << "Ctrl+Alt+P is already taken by another program: xbindkeys holds "
+               "Ctrl+Alt+P. Run Setup again and choose another letter.";
+        QTest::newRow("no listener runs")
+            << "no listener"
+            << "The hotkey listener is not running: no answer. Ctrl+Alt+P "
+               "works after you log in again.";
+    }
+    void hotkeyProblemsAreTold()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, told);
+        if (fault == "applications is a file")
+            m_f->writeFile(m_f->dataFolder() / "applications", "not a folder");
+        if (fault == "held")
+            m_f->desktop().setHotkeyStatus(
+                {HotkeyStatus::State::HeldElsewhere, "xbindkeys holds Ctrl+Alt+P"});
+        if (fault == "no listener")
+            m_f->desktop().setHotkeyStatus({HotkeyStatus::State::NoListener, "no answer"});
+
+        Setup1_frm *w = m_f->openSetup();
+        w->cmdOK->click();
+        const auto boxes = m_f->desktop().messageBoxes();
+        QCOMPARE(boxes.size(), size_t(1));
+        QVERIFY2(boxes[0].text.contains(told), qPrintable(boxes[0].text));
+        QVERIFY(!boxes[0].text.contains(QStringLiteral("Successfully")));
+        QVERIFY(
+            boxes[0].text.endsWith(QStringLiteral("Do you want to restart your computer now?")));
+        QCOMPARE(boxes[0].icon, kv::MsgIcon::Exclamation);
+        QCOMPARE(boxes[0].title, QStringLiteral("Setup Complete"));
+        // The files are in place all the same.
+        QVERIFY(fs::exists(m_f->installFolder() / "Kvane"));
+        QCOMPARE(happened(m_f->desktop().timeline(), DesktopEvent::Kind::ListenerStart),
+                 fault != "applications is a file");
+    }
+
+    void reinstallKeepsThePasswordFile()
+    {
+        const fs::path folder = m_f->installFolder();
+        fs::create_directories(folder);
+        ::chmod(folder.c_str(), 0755);
+        std::string passFile;
+        for (int i = 0; i < 4096; ++i)
+            passFile += char((i * 131 + 7) % 256);
+        m_f->writeFile(folder / "Pw.kvn", passFile);
+        ::chmod((folder / "Pw.kvn").c_str(), 0600);
+        m_f->writeFile(folder / "Kvane", "the program, version 1");
+
+        Setup1_frm *w = m_f->openSetup();
+        w->cmdOK->click();
+        QCOMPARE(m_f->desktop().messageBoxes().size(), size_t(1));
+        QCOMPARE(m_f->desktop().messageBoxes()[0].text, kCompleted.arg('P'));
+        QCOMPARE(m_f->readFile(folder / "Pw.kvn"), passFile);
+        QCOMPARE(m_f->mode(folder / "Pw.kvn"), 0600u);
+        QCOMPARE(m_f->readFile(folder / "Kvane"), std::string("the program, version 2"));
+        QCOMPARE(m_f->mode(folder), 0700u);
+    }
+
+private:
+    std::unique_ptr<kv::test::SetupFixture> m_f;
+};
+
+QTEST_MAIN(TestInstallSteps)
+#include "tst_install_steps.moc"
