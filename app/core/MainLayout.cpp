@@ -162,6 +162,8 @@ void buildEntryForm(Password_frm &f)
     f.lblPass = label(f, "lblPass", QStringLiteral("Password"));
     f.lblPass->setFont(arial(true));
     place(f.lblPass, 4440, 2760, 1335, 255);
+    for (QLabel *caption : { f.lblDescription, f.lblUserID, f.lblPass })
+        caption->setAlignment(Qt::AlignCenter);
 
     f.txtDescription = make<QPlainTextEdit>(f, "txtDescription");
     f.txtDescription->setFont(arial());

@@ -1,6 +1,7 @@
 #include "editor/EditorHandlers.h"
 
 #include "core/Password_frm.h"
+#include "editor/EditorView.h"
 #include "editor/EntryFormHandlers.h"
 #include "editor/ListHandlers.h"
 #include "editor/ScriptEditorHandlers.h"
@@ -15,6 +16,8 @@ EditorHandlers::EditorHandlers(Password_frm &form)
     , m_scriptEditor(new ScriptEditorHandlers(form))
 {
     setObjectName(QStringLiteral("EditorHandlers"));
+    // The form starts in add state, in its colour as well as its caption.
+    editor::view::showState(form, editor::FormState::Add);
 }
 
 EditorHandlers::~EditorHandlers()

@@ -253,16 +253,19 @@ bool ListHandlers::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_form.lstDesc) {
         if (event->type() == QEvent::KeyPress)
             return listKey(static_cast<QKeyEvent *>(event));
-        // The hint answers the focus the user or the layout gives the list, not the window's
-        // coming to the front (a window that opens or is switched back to). It waits until the
-        // action that moved the focus is over, and shows only if the list still has the focus.
-        const auto reason = event->type() == QEvent::FocusIn
-            ? static_cast<QFocusEvent *>(event)->reason()
-            : Qt::OtherFocusReason;
-        if (event->type() == QEvent::FocusIn && !m_hintQueued && reason != Qt::PopupFocusReason
-            && reason != Qt::ActiveWindowFocusReason) {
-            m_hintQueued = true;
-            QMetaObject::invokeMethod(this, &ListHandlers::focusHint, Qt::QueuedConnection);
+        // The hint answers the focus the user or the layout gives the list, and the window's
+        // first coming to the front at start-up; not its coming back after a box or another
+        // window. It waits until the action that moved the focus is over, and shows only if
+        // the list still has the focus.
+        if (event->type() == QEvent::FocusIn) {
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            const bool activation = reason == Qt::ActiveWindowFocusReason;
+            const bool comesBack = activation && m_windowActivated;
+            m_windowActivated = m_windowActivated || activation;
+            if (!m_hintQueued && reason != Qt::PopupFocusReason && !comesBack) {
+                m_hintQueued = true;
+                QMetaObject::invokeMethod(this, &ListHandlers::focusHint, Qt::QueuedConnection);
+            }
         }
         return false;
     }

@@ -46,6 +46,9 @@ private:
     Password_frm &m_form;
     editor::TypeAhead m_typeAhead;
     bool m_hintQueued = false;
+    // The window's first activation (at start-up) gives the hint; later ones, as when a box
+    // closes, do not.
+    bool m_windowActivated = false;
 };
 
 } // namespace kv

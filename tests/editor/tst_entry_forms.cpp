@@ -63,6 +63,7 @@ class TestEntryForms : public QObject
 private slots:
     void typedEntryIsAddedAndFormReset_data();
     void typedEntryIsAddedAndFormReset();
+    void formStartsInAddStateWithCentredCaptions();
     void changeStateDisablesListedControlsUntilOK();
     void editThenOKKeepsTheEntryExactly_data();
     void editThenOKKeepsTheEntryExactly();
@@ -125,6 +126,16 @@ void TestEntryForms::typedEntryIsAddedAndFormReset()
     QCOMPARE(s.keysSent(), QStringList { "{BKSP}" });
     // The probe left nothing behind in the program folder.
     QCOMPARE(QDir(s.f.dir.path()).entryList(QDir::Files), QStringList { "Pw.kvn" });
+}
+
+void TestEntryForms::formStartsInAddStateWithCentredCaptions()
+{
+    SetupWindow s;
+    QCOMPARE(s.w.cmdAddToList->text(), QStringLiteral("&Add To List"));
+    QCOMPARE(buttonColour(s.w.cmdAddToList), QColor(0xC0, 0xC0, 0xC0));
+    QVERIFY(s.w.cmdAddToList->autoFillBackground());
+    for (const QLabel *caption : { s.w.lblDescription, s.w.lblUserID, s.w.lblPass })
+        QVERIFY2(caption->alignment() & Qt::AlignHCenter, qPrintable(caption->objectName()));
 }
 
 void TestEntryForms::changeStateDisablesListedControlsUntilOK()

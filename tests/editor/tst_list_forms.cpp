@@ -56,6 +56,16 @@ QStringList visibleMenuItems(const QMenu *menu)
     return items;
 }
 
+// Swallows the focus events the list would get while it holds this filter.
+class QuietFocus : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::FocusIn;
+    }
+};
+
 } // namespace
 
 class TestListForms : public QObject
@@ -80,6 +90,7 @@ private slots:
     void typeAheadPrefixAndCycle();
     void focusHintOnlyForEmptySendModeList_data();
     void focusHintOnlyForEmptySendModeList();
+    void focusHintAtStartUpOnce();
     void enterAsksBeforeSending_data();
     void enterAsksBeforeSending();
     void listHelpByMode_data();
@@ -344,32 +355,69 @@ void TestListForms::focusHintOnlyForEmptySendModeList_data()
 {
     QTest::addColumn<bool>("sendMode");
     QTest::addColumn<bool>("empty");
-    QTest::addColumn<bool>("hint");
-    QTest::newRow("send mode, empty") << true << true << true;
-    QTest::newRow("send mode, entries") << true << false << false;
-    QTest::newRow("setup mode, empty") << false << true << false;
+    QTest::addColumn<QList<int>>("reasons"); // how the list gets the focus, one after another
+    QTest::addColumn<int>("hints");
+    const QList<int> tab { Qt::TabFocusReason };
+    QTest::newRow("send mode, empty") << true << true << tab << 1;
+    QTest::newRow("send mode, entries") << true << false << tab << 0;
+    QTest::newRow("setup mode, empty") << false << true << tab << 0;
+    QTest::newRow("the window activated again") << true << true
+                                                << QList<int> { Qt::ActiveWindowFocusReason } << 0;
+}
+
+void TestListForms::focusHintAtStartUpOnce()
+{
+    MainFixture f;
+    f.writePassFile("100000", {});
+    QVERIFY(f.startUnlocked());
+    const auto hints = [&f] {
+        int count = 0;
+        for (const auto &b : f.desk.messageBoxes())
+            count += b.text == QLatin1String("Click on setup to enter your passwords");
+        return count;
+    };
+    // The window's first activation at start-up, in send mode with no entries.
+    QTRY_COMPARE(hints(), 1);
+    QCOMPARE(f.main->focusWidget(), f.main->cmdSetup);
+    // The window comes back after a box closed, with the focus in the list: no hint again.
+    QuietFocus quiet;
+    f.main->lstDesc->installEventFilter(&quiet);
+    f.main->lstDesc->setFocus();
+    f.main->lstDesc->removeEventFilter(&quiet);
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(f.main->lstDesc, &back);
+    QCoreApplication::processEvents();
+    QCOMPARE(hints(), 1);
 }
 
 void TestListForms::focusHintOnlyForEmptySendModeList()
 {
     QFETCH(bool, sendMode);
     QFETCH(bool, empty);
-    QFETCH(bool, hint);
+    QFETCH(QList<int>, reasons);
+    QFETCH(int, hints);
     SetupWindow s(empty ? std::vector<std::string> {} : entriesNamed({ "A" }));
     if (sendMode)
         s.w.cmdExit2->click();
+    QCoreApplication::processEvents(); // what leaving setup mode showed is not counted
     const std::size_t before = s.shown().size();
-    s.w.lstDesc->setFocus();
-    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(s.w.lstDesc, &focus);
-    QCoreApplication::processEvents();
+    for (const int reason : reasons) {
+        // The focus moves to the list without a word; the event below tells how it came.
+        QuietFocus quiet;
+        s.w.lstDesc->installEventFilter(&quiet);
+        s.w.lstDesc->setFocus();
+        s.w.lstDesc->removeEventFilter(&quiet);
+        QFocusEvent focus(QEvent::FocusIn, Qt::FocusReason(reason));
+        QApplication::sendEvent(s.w.lstDesc, &focus);
+        QCoreApplication::processEvents();
+    }
     const QStringList shown = s.shown().mid(int(before));
-    QCOMPARE(shown,
-        hint ? QStringList { box("Keyvane", MsgIcon::Information, MsgButtons::OK,
-            "Click on setup to enter your passwords") }
-             : QStringList());
-    if (hint)
-        QCOMPARE(s.w.focusWidget(), s.w.cmdSetup);
+    const QString hint = box("Keyvane", MsgIcon::Information, MsgButtons::OK,
+        "Click on setup to enter your passwords");
+    QCOMPARE(shown, QStringList(hints, hint));
+    // The hint hands the focus to "&Setup"; a focus that gave none leaves it in the list.
+    QCOMPARE(s.w.focusWidget(),
+        hints == reasons.size() ? static_cast<QWidget *>(s.w.cmdSetup) : s.w.lstDesc);
 }
 
 void TestListForms::enterAsksBeforeSending_data()
