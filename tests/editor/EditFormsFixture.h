@@ -51,14 +51,15 @@ struct SetupWindow {
                 list << described(events[i]);
         return list;
     }
-    // Keystrokes sent since the test began.
+    // Keystrokes sent since the test began; " (at once)" marks keys sent without waiting
+    // for keys the user holds.
     QStringList keysSent() const
     {
         QStringList list;
         const auto &events = f.desk.timeline();
         for (std::size_t i = mark; i < events.size(); ++i)
             if (events[i].kind == DesktopEvent::Kind::Keys)
-                list << events[i].text;
+                list << events[i].text + (events[i].withoutWaiting ? " (at once)" : "");
         return list;
     }
 

@@ -123,7 +123,8 @@ void TestEntryForms::typedEntryIsAddedAndFormReset()
     QCOMPARE(s.w.currentEntry(), 1);
     QVERIFY(formIsReset(s));
     QCOMPARE(s.shown(), QStringList());
-    QCOMPARE(s.keysSent(), QStringList { "{BKSP}" });
+    // The reset's Backspace does not wait for the Enter that may still be held.
+    QCOMPARE(s.keysSent(), QStringList { "{BKSP} (at once)" });
     // The probe left nothing behind in the program folder.
     QCOMPARE(QDir(s.f.dir.path()).entryList(QDir::Files), QStringList { "Pw.kvn" });
 }

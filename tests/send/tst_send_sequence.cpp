@@ -41,6 +41,7 @@ public:
         m_d.record(test::desktopEvent(Kind::Keys, QString::fromStdString(cp1252::toUtf8(keys))));
         return true;
     }
+    bool sendKeysNow(std::string_view keys) override { return sendKeys(keys); }
     void rememberFocus() override { }
     void restoreFocus() override { m_d.record(test::desktopEvent(Kind::Pump, "restore focus")); }
     bool focusIsRemembered() override { return checksBeforeLoss < 0 || checksBeforeLoss-- > 0; }

@@ -183,6 +183,14 @@ public:
                                 QString::fromStdString(cp1252::toUtf8(keys))));
         return true;
     }
+    bool sendKeysNow(std::string_view keys) override
+    {
+        DesktopEvent e = desktopEvent(DesktopEvent::Kind::Keys,
+                                      QString::fromStdString(cp1252::toUtf8(keys)));
+        e.withoutWaiting = true;
+        m_d.record(e);
+        return true;
+    }
     void rememberFocus() override {}
     void restoreFocus() override {}
     bool focusIsRemembered() override { return true; }

@@ -43,6 +43,7 @@ struct DesktopEvent {
     QString answer;  // what the scripted user answered (button name, typed text, chosen file,
                      // chosen printer)
     QString defaultText; // InputBox: the text the box opened with
+    bool withoutWaiting = false; // Keys: sent at once, not waiting for keys the user holds
 };
 
 // The scripted desktop: a Platform whose dialogs answer from queues, whose clock is virtual

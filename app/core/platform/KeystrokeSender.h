@@ -16,6 +16,9 @@ public:
     // names such as "{ENTER}", "%{f}" for Alt+F), as code-page bytes. Returns false when the
     // keys could not be synthesized at all.
     virtual bool sendKeys(std::string_view keys) = 0;
+    // Types keys as sendKeys does, but at once: keys the user still holds down are neither
+    // waited for nor released, so the caller never stalls behind a held key.
+    virtual bool sendKeysNow(std::string_view keys) = 0;
     // Notes the window that has the keyboard focus now (before any window of ours shows).
     virtual void rememberFocus() = 0;
     // After our window hid: if the focus fell to no window (or the root), gives it back to the

@@ -122,6 +122,16 @@ bool X11KeystrokeSender::available()
 
 bool X11KeystrokeSender::sendKeys(std::string_view keys)
 {
+    return send(keys, true);
+}
+
+bool X11KeystrokeSender::sendKeysNow(std::string_view keys)
+{
+    return send(keys, false);
+}
+
+bool X11KeystrokeSender::send(std::string_view keys, bool waitForHeld)
+{
     const auto strokes = parseKeys(keys);
     if (!strokes)
         return false;
@@ -130,7 +140,7 @@ bool X11KeystrokeSender::sendKeys(std::string_view keys)
     if (!available())
         return false;
     IgnoreXErrors guard;
-    return typeStrokes(*strokes);
+    return typeStrokes(*strokes, waitForHeld);
 }
 
 void X11KeystrokeSender::waitForHeldKeys(const KeyboardMap &map)
@@ -159,7 +169,7 @@ void X11KeystrokeSender::waitForHeldKeys(const KeyboardMap &map)
     }
 }
 
-bool X11KeystrokeSender::typeStrokes(const std::vector<Stroke> &strokes)
+bool X11KeystrokeSender::typeStrokes(const std::vector<Stroke> &strokes, bool waitForHeld)
 {
     KeyboardMap map(m_display);
     if (!map.isValid())
@@ -186,7 +196,8 @@ bool X11KeystrokeSender::typeStrokes(const std::vector<Stroke> &strokes)
     if (altKey == 0 && std::any_of(plan.begin(), plan.end(), [](auto &p) { return p.alt; }))
         return false;
 
-    waitForHeldKeys(map);
+    if (waitForHeld)
+        waitForHeldKeys(map);
     XkbStateRec state {};
     XkbGetState(m_display, XkbUseCoreKbd, &state);
     const unsigned locked = needsPlainLocks(strokes) ? state.locked_mods : 0;

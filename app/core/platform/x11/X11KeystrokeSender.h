@@ -36,6 +36,7 @@ public:
 
     bool available() override;
     bool sendKeys(std::string_view keys) override;
+    bool sendKeysNow(std::string_view keys) override;
     void rememberFocus() override;
     void restoreFocus() override;
     bool focusIsRemembered() override;
@@ -47,7 +48,8 @@ public:
 private:
     Display *display();
     void waitForHeldKeys(const KeyboardMap &map);
-    bool typeStrokes(const std::vector<Stroke> &strokes);
+    bool send(std::string_view keys, bool waitForHeld);
+    bool typeStrokes(const std::vector<Stroke> &strokes, bool waitForHeld);
     unsigned long topLevel(unsigned long window);
     unsigned long clientWindow(unsigned long window);
     bool windowManagerRuns();
