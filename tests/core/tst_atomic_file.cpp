@@ -56,7 +56,7 @@ QStringList entriesOf(const fs::path &folder)
         .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
 }
 
-const std::string kOld("\x86\x87\x88\r\nold contents\r\n", 21);
+const std::string kOld("\x86\x87\x88\r\nold contents\r\n");
 
 } // namespace
 
