@@ -1,5 +1,7 @@
 #include "setup/InstallFiles.h"
 
+#include "core/platform/posix/UniqueFd.h"
+
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -12,32 +14,7 @@ namespace kv::installer {
 
 namespace {
 
-class Fd {
-public:
-    explicit Fd(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // Closes now, reporting a failed close (a late write error on some file systems).
-    int close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
+using posix::UniqueFd;
 
 int writeAll(int fd, const char *data, size_t size)
 {
@@ -81,7 +58,7 @@ int CreateInstallFolder(const std::filesystem::path &folder)
         std::filesystem::create_directories(parent, ec);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return errno;
-    const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
         return errno;
     struct stat st { };
@@ -95,7 +72,7 @@ int CreateInstallFolder(const std::filesystem::path &folder)
 int CopyReplacing(const std::filesystem::path &source, const std::filesystem::path &target,
                   mode_t mode)
 {
-    const Fd from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!from.valid())
         return errno;
     struct stat st { };
@@ -106,7 +83,7 @@ int CopyReplacing(const std::filesystem::path &source, const std::filesystem::pa
 
     std::string temp
         = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    Fd to(::mkostemp(temp.data(), O_CLOEXEC));
+    UniqueFd to(::mkostemp(temp.data(), O_CLOEXEC));
     if (!to.valid())
         return errno;
     int error = copyContent(from.get(), to.get());

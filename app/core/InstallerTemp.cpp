@@ -1,5 +1,7 @@
 #include "core/InstallerTemp.h"
 
+#include "core/platform/posix/UniqueFd.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -12,27 +14,7 @@ namespace kv::installer {
 
 namespace {
 
-// A descriptor closed when it goes out of scope.
-class Fd
-{
-public:
-    explicit Fd(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
+using posix::UniqueFd;
 
 bool sameFile(const struct stat &a, const struct stat &b)
 {
@@ -55,13 +37,13 @@ int MakeInstallerTemp()
 {
     const std::filesystem::path folder = InstallerTempFolder();
     const std::string name = folder.filename().string();
-    const Fd parent(::open(folder.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd parent(::open(folder.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parent.valid())
         return errno;
     if (::mkdirat(parent.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
         return errno;
     // Whatever is there now, new or old, is checked and tightened through one descriptor.
-    const Fd dir(
+    const UniqueFd dir(
         ::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir.valid())
         return errno == ENOTDIR || errno == ELOOP ? EPERM : errno;
@@ -81,10 +63,10 @@ void ClearInstallerTemp()
 {
     const std::filesystem::path folder = InstallerTempFolder();
     const std::string name = folder.filename().string();
-    const Fd parent(::open(folder.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd parent(::open(folder.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parent.valid())
         return;
-    const Fd dir(
+    const UniqueFd dir(
         ::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat dirStat { };
     if (!dir.valid() || ::fstat(dir.get(), &dirStat) != 0 || dirStat.st_uid != ::getuid())
