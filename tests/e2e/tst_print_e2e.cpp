@@ -4,8 +4,8 @@
 // layout gives, every entry's lines in order, each page's first line half an inch from the top.
 // Cancelling the dialog prints nothing.
 
+#include "Journey.h"
 #include "PdfPrinter.h"
-#include "XDesktop.h"
 
 #include "core/platform/RandomSource.h"
 #include "core/platform/qt/QtFileServices.h"
@@ -27,21 +27,14 @@
 #include <QtTest>
 
 using namespace kv::e2e;
+using namespace kv::e2e::screen;
 
 namespace {
 
-const QString kPasswordTitle = QStringLiteral("^Keyvane$");
-const QString kMainTitle = QStringLiteral("^Keyvane  -  V\\. 1\\.52$");
 const QString kSettingsTitle = QStringLiteral("^Settings and Defaults$");
 const QString kPrintTitle = QStringLiteral("^Print$");
 constexpr const char *kAdmin = "printme";
 
-QPoint centre(int left, int top, int width, int height)
-{
-    return {(left + width / 2) / 15, (top + height / 2) / 15};
-}
-const QPoint kSetup = centre(960, 2760, 735, 300);
-const QPoint kDefaults = centre(5160, 1200, 1815, 300);
 // "Print Password &File" on the settings window.
 const QPoint kPrint = centre(120, 4050, 2040, 345);
 
@@ -185,12 +178,11 @@ private slots:
     void printsTheListThroughCups();
 
 private:
-    std::optional<WindowId> waitAndFocus(const QString &title, int ms = 15000);
-    bool click(WindowId window, QPoint position);
     // Opens the print dialog from the settings window.
     std::optional<WindowId> openPrintDialog(WindowId settings);
 
     std::unique_ptr<XDesktop> m_desktop;
+    std::optional<Journey> m_journey;
     std::unique_ptr<PdfPrinter> m_printer;
 };
 
@@ -199,6 +191,7 @@ void TestPrintE2E::initTestCase()
     if (XDesktop::missingTools().isEmpty())
         m_desktop = std::make_unique<XDesktop>();
     KV_REQUIRE_DESKTOP(m_desktop);
+    m_journey.emplace(*m_desktop);
     QDir().mkpath(QStringLiteral(KV_SCREENSHOT_DIR));
     m_printer = std::make_unique<PdfPrinter>(QStringLiteral(KV_PDF_PRINTER_FOLDER));
     if (m_printer->isUnavailable())
@@ -211,28 +204,11 @@ void TestPrintE2E::cleanupTestCase()
     m_printer.reset();
 }
 
-std::optional<WindowId> TestPrintE2E::waitAndFocus(const QString &title, int ms)
-{
-    const auto window = m_desktop->waitForWindow(title, XDesktop::Match::Name, ms);
-    if (window && !m_desktop->activate(*window))
-        return std::nullopt;
-    return window;
-}
-
-bool TestPrintE2E::click(WindowId window, QPoint position)
-{
-    m_desktop->run(QStringLiteral("xdotool"),
-                   {QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
-    const bool clicked = m_desktop->click(window, position);
-    QTest::qWait(200);
-    return clicked;
-}
-
 std::optional<WindowId> TestPrintE2E::openPrintDialog(WindowId settings)
 {
-    if (!m_desktop->activate(settings) || !click(settings, kPrint))
+    if (!m_desktop->activate(settings) || !m_journey->click(settings, kPrint))
         return std::nullopt;
-    return waitAndFocus(kPrintTitle, 30000);
+    return m_journey->waitAndFocus(kPrintTitle, 30000);
 }
 
 void TestPrintE2E::printsTheListThroughCups()
@@ -258,18 +234,18 @@ void TestPrintE2E::printsTheListThroughCups()
     // Unlock, setup mode, settings window.
     QProcess *kvane = m_desktop->start(program, {});
     QVERIFY(kvane);
-    const auto unlock = waitAndFocus(kPasswordTitle);
+    const auto unlock = m_journey->waitAndFocus(kKeyvaneTitle, 15000);
     QVERIFY(unlock);
     QVERIFY(m_desktop->typeText(QString::fromLatin1(kAdmin)));
     QVERIFY(m_desktop->pressKeys({QStringLiteral("Return")}));
-    const auto main = waitAndFocus(kMainTitle);
+    const auto main = m_journey->waitAndFocus(kMainTitle, 15000);
     QVERIFY(main);
-    QVERIFY(click(*main, kSetup));
-    if (const auto tip = waitAndFocus(QStringLiteral("^Tip$"), 3000))
+    QVERIFY(m_journey->click(*main, kSetup));
+    if (const auto tip = m_journey->waitAndFocus(QStringLiteral("^Tip$"), 3000))
         QVERIFY(m_desktop->pressKeys({QStringLiteral("Return")}));
     QVERIFY(m_desktop->activate(*main));
-    QVERIFY(click(*main, kDefaults));
-    const auto settings = waitAndFocus(kSettingsTitle);
+    QVERIFY(m_journey->click(*main, kSettings));
+    const auto settings = m_journey->waitAndFocus(kSettingsTitle, 15000);
     QVERIFY(settings);
 
     // Cancel: no job.
@@ -286,12 +262,8 @@ void TestPrintE2E::printsTheListThroughCups()
     // OK: the dialog offers the PDF queue, and the job comes out of it as a PDF.
     dialog = openPrintDialog(*settings);
     QVERIFY2(dialog, "no print dialog");
-    QTest::qWait(500);
-    const QString dialogPng = QStringLiteral(KV_SCREENSHOT_DIR "/print-dialog.png");
-    QVERIFY(m_desktop
-                ->run(QStringLiteral("import"),
-                      {QStringLiteral("-window"), QString::number(*dialog), dialogPng})
-                .ok());
+    QTest::qWait(200);
+    m_journey->shoot(*dialog, QStringLiteral("print-dialog"));
     QVERIFY(m_desktop->pressKeys({QStringLiteral("Return")}));
     const QString pdf = m_printer->waitForNewPdf(pdfsBefore);
     QVERIFY2(!pdf.isEmpty(), "no PDF came out of the queue");

@@ -1,7 +1,7 @@
 // The settings window with the real program: settings chosen there, a no-password start and a
 // changed password all survive the exit and shape the next start.
 
-#include "XDesktop.h"
+#include "Journey.h"
 
 #include "core/platform/RandomSource.h"
 #include "core/platform/qt/QtFileServices.h"
@@ -18,25 +18,15 @@
 #include <QtTest>
 
 using namespace kv::e2e;
+using namespace kv::e2e::screen;
 
 namespace
 {
 
-const QString kMainTitle = QStringLiteral("^Keyvane  -  V\\. 1\\.52$");
 const QString kSettingsTitle = QStringLiteral("^Settings and Defaults$");
-const QString kKeyvaneTitle = QStringLiteral("^Keyvane$");
 constexpr const char *kPassword = "secret1";
 
-// Centre of a control placed at left, top with width × height twips, in client pixels.
-QPoint centre(int left, int top, int width, int height)
-{
-    return { (left + width / 2) / 15, (top + height / 2) / 15 };
-}
 // Main window.
-const QPoint kSetup = centre(960, 2760, 735, 300);
-const QPoint kExit = centre(120, 2760, 735, 300);
-const QPoint kClose = centre(5880, 120, 735, 300);
-const QPoint kDefaults = centre(5160, 1200, 1815, 300);
 // Settings window: check boxes by their box, options inside their frames.
 const QPoint kLongList = centre(120, 750, 240, 255);
 const QPoint kNoPassword = centre(120, 1020, 240, 255);
@@ -69,10 +59,6 @@ private slots:
 
 private:
     QProcess *startKvane();
-    std::optional<WindowId> waitAndFocus(const QString &title, int ms = 10000);
-    bool click(WindowId window, QPoint position);
-    void answer(const QString &title, const QString &text);
-    void shoot(WindowId window, const QString &name);
     // Unlocks (when a password is given), enters setup mode and opens the settings window.
     std::optional<WindowId> openSettings(const QString &password, WindowId *main);
     // Closes setup mode and exits; the program ends and the file is written.
@@ -82,6 +68,7 @@ private:
     kv::Holders readFile(const std::string &password);
 
     std::unique_ptr<XDesktop> m_desktop;
+    std::optional<Journey> m_journey;
     std::unique_ptr<QTemporaryDir> m_folder;
     QProcess *m_kvane = nullptr;
 };
@@ -91,6 +78,7 @@ void TestSettingsE2E::initTestCase()
     if (XDesktop::missingTools().isEmpty())
         m_desktop = std::make_unique<XDesktop>();
     KV_REQUIRE_DESKTOP(m_desktop);
+    m_journey.emplace(*m_desktop);
     QDir().mkpath(QStringLiteral(KV_SCREENSHOT_DIR));
 }
 
@@ -130,64 +118,28 @@ QProcess *TestSettingsE2E::startKvane()
     return m_kvane;
 }
 
-std::optional<WindowId> TestSettingsE2E::waitAndFocus(const QString &title, int ms)
-{
-    const auto window = m_desktop->waitForWindow(title, XDesktop::Match::Name, ms);
-    if (window && !m_desktop->activate(*window))
-        return std::nullopt;
-    return window;
-}
-
-bool TestSettingsE2E::click(WindowId window, QPoint position)
-{
-    m_desktop->run(QStringLiteral("xdotool"),
-        { QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0") });
-    const bool clicked = m_desktop->click(window, position);
-    QTest::qWait(200);
-    return clicked;
-}
-
-void TestSettingsE2E::answer(const QString &title, const QString &text)
-{
-    const auto box = waitAndFocus(title);
-    QVERIFY2(box, qPrintable(title));
-    if (!text.isEmpty())
-        QVERIFY(m_desktop->typeText(text));
-    QVERIFY(m_desktop->pressKeys({ QStringLiteral("Return") }));
-    QTest::qWait(300);
-}
-
-void TestSettingsE2E::shoot(WindowId window, const QString &name)
-{
-    QTest::qWait(400); // let the window finish painting
-    const QString png = QStringLiteral(KV_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
-    const auto shot = m_desktop->run(
-        QStringLiteral("import"), { QStringLiteral("-window"), QString::number(window), png });
-    QVERIFY2(shot.ok(), shot.err.constData());
-}
-
 std::optional<WindowId> TestSettingsE2E::openSettings(const QString &password, WindowId *main)
 {
     if (!password.isEmpty()) {
-        const auto unlock = waitAndFocus(kKeyvaneTitle);
+        const auto unlock = m_journey->waitAndFocus(kKeyvaneTitle);
         if (!unlock || !m_desktop->typeText(password)
             || !m_desktop->pressKeys({ QStringLiteral("Return") }))
             return std::nullopt;
     }
-    const auto window = waitAndFocus(kMainTitle);
-    if (!window || !click(*window, kSetup))
+    const auto window = m_journey->waitAndFocus(kMainTitle);
+    if (!window || !m_journey->click(*window, kSetup))
         return std::nullopt;
     *main = *window;
     QTest::qWait(300);
-    if (!click(*window, kDefaults))
+    if (!m_journey->click(*window, kSettings))
         return std::nullopt;
-    return waitAndFocus(kSettingsTitle);
+    return m_journey->waitAndFocus(kSettingsTitle);
 }
 
 void TestSettingsE2E::closeAndExit(WindowId main, bool longList)
 {
     QVERIFY(m_desktop->activate(main));
-    QVERIFY(click(main, kClose));
+    QVERIFY(m_journey->click(main, kClose));
     QTRY_COMPARE_WITH_TIMEOUT(m_desktop->geometry(main)->width(), (3105 - 90) / 15, 5000);
     exitFromSendMode(main, longList);
 }
@@ -200,7 +152,7 @@ void TestSettingsE2E::exitFromSendMode(WindowId main, bool longList)
         m_desktop->geometry(main)->height(), ((longList ? 6900 : 4025) - 375) / 15, 5000);
     QVERIFY(m_desktop->activate(main));
     QTest::qWait(300);
-    QVERIFY(click(main, exit));
+    QVERIFY(m_journey->click(main, exit));
     if (!m_kvane->waitForFinished(10000))
         m_desktop->screenshot(QStringLiteral(KV_SCREENSHOT_DIR "/settings-e2e-no-exit.png"));
     QCOMPARE(m_kvane->state(), QProcess::NotRunning);
@@ -223,13 +175,13 @@ void TestSettingsE2E::chosenSettingsShapeTheNextStart()
     WindowId main = 0;
     const auto settings = openSettings(QString::fromLatin1(kPassword), &main);
     QVERIFY(settings);
-    QVERIFY(click(*settings, kSkin11));
-    QVERIFY(click(*settings, kMaroon));
-    QVERIFY(click(*settings, kLongList));
-    QVERIFY(click(*settings, kLargeDescription));
-    shoot(*settings, QStringLiteral("settings-window"));
-    shoot(main, QStringLiteral("skinned-setup-mode"));
-    QVERIFY(click(*settings, kOK));
+    QVERIFY(m_journey->click(*settings, kSkin11));
+    QVERIFY(m_journey->click(*settings, kMaroon));
+    QVERIFY(m_journey->click(*settings, kLongList));
+    QVERIFY(m_journey->click(*settings, kLargeDescription));
+    m_journey->shoot(*settings, QStringLiteral("settings-window"));
+    m_journey->shoot(main, QStringLiteral("skinned-setup-mode"));
+    QVERIFY(m_journey->click(*settings, kOK));
     QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->waitForWindow(kSettingsTitle, XDesktop::Match::Name, 100),
         5000);
     closeAndExit(main, true);
@@ -237,11 +189,11 @@ void TestSettingsE2E::chosenSettingsShapeTheNextStart()
 
     // The next start: the long list and the skin.
     QVERIFY(startKvane());
-    answer(kKeyvaneTitle, QString::fromLatin1(kPassword));
-    const auto again = waitAndFocus(kMainTitle);
+    m_journey->answer(kKeyvaneTitle, QString::fromLatin1(kPassword));
+    const auto again = m_journey->waitAndFocus(kMainTitle);
     QVERIFY(again);
     QTRY_COMPARE_WITH_TIMEOUT(m_desktop->geometry(*again)->height(), (6900 - 375) / 15, 5000);
-    shoot(*again, QStringLiteral("skinned-send-mode"));
+    m_journey->shoot(*again, QStringLiteral("skinned-send-mode"));
     const QImage shown(QStringLiteral(KV_SCREENSHOT_DIR "/skinned-send-mode.png"));
     const QImage tile(QStringLiteral(KV_SOURCE_DIR "/resources/skins/ImageB.bmp"));
     QVERIFY(!shown.isNull() && !tile.isNull());
@@ -257,8 +209,8 @@ void TestSettingsE2E::startWithoutPassword()
     WindowId main = 0;
     auto settings = openSettings(QString::fromLatin1(kPassword), &main);
     QVERIFY(settings);
-    QVERIFY(click(*settings, kNoPassword));
-    QVERIFY(click(*settings, kOK));
+    QVERIFY(m_journey->click(*settings, kNoPassword));
+    QVERIFY(m_journey->click(*settings, kOK));
     closeAndExit(main);
 
     // No password window: the main window comes up directly.
@@ -267,12 +219,12 @@ void TestSettingsE2E::startWithoutPassword()
     QVERIFY(settings);
     QVERIFY(!m_desktop->waitForWindow(kKeyvaneTitle, XDesktop::Match::Name, 200));
     // Unchecking asks for a new password, question and answer.
-    QVERIFY(click(*settings, kNoPassword));
-    QVERIFY(click(*settings, kOK));
-    answer(QStringLiteral("^Enter Password$"), QStringLiteral("fresh42"));
-    answer(kKeyvaneTitle, {});
-    answer(QStringLiteral("^Password Recovery$"), {}); // the question as it was
-    answer(QStringLiteral("^Answer to Question$"), QStringLiteral("Fresh answer"));
+    QVERIFY(m_journey->click(*settings, kNoPassword));
+    QVERIFY(m_journey->click(*settings, kOK));
+    m_journey->answer(QStringLiteral("^Enter Password$"), QStringLiteral("fresh42"));
+    m_journey->answer(kKeyvaneTitle, {});
+    m_journey->answer(QStringLiteral("^Password Recovery$"), {}); // the question as it was
+    m_journey->answer(QStringLiteral("^Answer to Question$"), QStringLiteral("Fresh answer"));
     closeAndExit(main);
     const kv::Holders h = readFile("fresh42");
     QCOMPARE(h.txtDefaults, std::string("100000"));
@@ -286,31 +238,31 @@ void TestSettingsE2E::changedPassword()
     WindowId main = 0;
     const auto settings = openSettings(QString::fromLatin1(kPassword), &main);
     QVERIFY(settings);
-    QVERIFY(click(*settings, kChangePass));
-    answer(QStringLiteral("^Enter Password$"), QStringLiteral("changed9"));
-    answer(kKeyvaneTitle, {});
-    const auto question = waitAndFocus(QStringLiteral("^Password Recovery$"));
+    QVERIFY(m_journey->click(*settings, kChangePass));
+    m_journey->answer(QStringLiteral("^Enter Password$"), QStringLiteral("changed9"));
+    m_journey->answer(kKeyvaneTitle, {});
+    const auto question = m_journey->waitAndFocus(QStringLiteral("^Password Recovery$"));
     QVERIFY(question);
     QVERIFY(m_desktop->pressKeys({ QStringLiteral("ctrl+a") }));
-    answer(QStringLiteral("^Password Recovery$"), QStringLiteral("New question?"));
-    answer(QStringLiteral("^Answer to Question$"), QStringLiteral("New answer"));
-    answer(QStringLiteral("^Password Changed$"), {});
+    m_journey->answer(QStringLiteral("^Password Recovery$"), QStringLiteral("New question?"));
+    m_journey->answer(QStringLiteral("^Answer to Question$"), QStringLiteral("New answer"));
+    m_journey->answer(QStringLiteral("^Password Changed$"), {});
     QVERIFY(m_desktop->activate(*settings));
-    QVERIFY(click(*settings, kOK));
+    QVERIFY(m_journey->click(*settings, kOK));
     closeAndExit(main);
 
     // The old password is refused.
     QVERIFY(startKvane());
-    answer(kKeyvaneTitle, QString::fromLatin1(kPassword));
-    answer(QStringLiteral("^Incorrect Password$"), {}); // Yes: try again
+    m_journey->answer(kKeyvaneTitle, QString::fromLatin1(kPassword));
+    m_journey->answer(QStringLiteral("^Incorrect Password$"), {}); // Yes: try again
     // Recovery with the new answer fills in the new password, which opens the program.
-    const auto unlock = waitAndFocus(kKeyvaneTitle);
+    const auto unlock = m_journey->waitAndFocus(kKeyvaneTitle);
     QVERIFY(unlock);
-    QVERIFY(click(*unlock, kForgot));
+    QVERIFY(m_journey->click(*unlock, kForgot));
     QTest::qWait(800);
     QVERIFY(m_desktop->typeText(QStringLiteral("New answer")));
     QVERIFY(m_desktop->pressKeys({ QStringLiteral("Return") }));
-    answer(QStringLiteral("^Password Recovery$"), {});
+    m_journey->answer(QStringLiteral("^Password Recovery$"), {});
     QVERIFY(m_desktop->activate(*unlock));
     QVERIFY(m_desktop->pressKeys({ QStringLiteral("Return") }));
     const auto opened = m_desktop->waitForWindow(kMainTitle);

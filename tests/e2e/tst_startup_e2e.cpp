@@ -3,7 +3,7 @@
 // password window, and a file that needs no password. Each journey copies Kvane into a fresh
 // program folder, where it keeps its Pw.kvn.
 
-#include "XDesktop.h"
+#include "Journey.h"
 
 #include "core/platform/RandomSource.h"
 #include "core/platform/qt/QtFileServices.h"
@@ -29,24 +29,12 @@
 #include <sys/stat.h>
 
 using namespace kv::e2e;
+using namespace kv::e2e::screen;
 
 namespace
 {
 
-const QString kMainTitle = QStringLiteral("^Keyvane  -  V\\. 1\\.52$");
-const QString kPasswordTitle = QStringLiteral("^Keyvane$");
-const QString kAgreementTitle = QStringLiteral("^Keyvane  -  Version 1\\.52$");
 constexpr const char *kPassword = "secret1";
-
-// Centre of a control placed at left, top with width × height twips, in client pixels.
-QPoint centre(int left, int top, int width, int height)
-{
-    return { (left + width / 2) / 15, (top + height / 2) / 15 };
-}
-const QPoint kExit = centre(120, 2760, 735, 300);
-const QPoint kSetup = centre(960, 2760, 735, 300);
-const QPoint kClose = centre(5880, 120, 735, 300);
-const QPoint kAgree = centre(5640, 5160, 1695, 375);
 
 class SystemRandom : public kv::RandomSource
 {
@@ -79,17 +67,10 @@ private slots:
 private:
     // Starts the program copied into the journey's folder.
     QProcess *startKvane();
-    std::optional<WindowId> waitAndFocus(const QString &title);
-    bool finished(QProcess *kvane);
-    // Clicks a control. The pointer is moved away first: "mousemove --sync" waits for a motion
-    // that never comes when the pointer already rests on the spot (the previous journey's
-    // window was centred on the same place).
-    bool click(WindowId window, QPoint position);
-    // Saves a picture of one window into the screenshots folder.
-    void shoot(WindowId window, const QString &name);
     void writeFile(const std::string &key, const std::string &defaults);
 
     std::unique_ptr<XDesktop> m_desktop;
+    std::optional<Journey> m_journey;
     std::unique_ptr<QTemporaryDir> m_folder;
     QProcess *m_kvane = nullptr;
     QString m_passFile;
@@ -100,6 +81,7 @@ void TestStartupE2E::initTestCase()
     if (XDesktop::missingTools().isEmpty())
         m_desktop = std::make_unique<XDesktop>();
     KV_REQUIRE_DESKTOP(m_desktop);
+    m_journey.emplace(*m_desktop);
     QDir().mkpath(QStringLiteral(KV_SCREENSHOT_DIR));
 }
 
@@ -130,35 +112,6 @@ QProcess *TestStartupE2E::startKvane()
     return m_kvane;
 }
 
-std::optional<WindowId> TestStartupE2E::waitAndFocus(const QString &title)
-{
-    const auto window = m_desktop->waitForWindow(title);
-    if (window && !m_desktop->activate(*window))
-        return std::nullopt;
-    return window;
-}
-
-bool TestStartupE2E::finished(QProcess *kvane)
-{
-    return kvane->state() == QProcess::NotRunning || kvane->waitForFinished(10000);
-}
-
-bool TestStartupE2E::click(WindowId window, QPoint position)
-{
-    m_desktop->run(QStringLiteral("xdotool"),
-        { QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0") });
-    return m_desktop->click(window, position);
-}
-
-void TestStartupE2E::shoot(WindowId window, const QString &name)
-{
-    QTest::qWait(300); // let the window finish painting
-    const QString png = QStringLiteral(KV_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
-    const auto shot = m_desktop->run(
-        QStringLiteral("import"), { QStringLiteral("-window"), QString::number(window), png });
-    QVERIFY2(shot.ok(), shot.err.constData());
-}
-
 void TestStartupE2E::writeFile(const std::string &key, const std::string &defaults)
 {
     kv::Holders h;
@@ -177,31 +130,17 @@ void TestStartupE2E::firstRunCreatesThePasswordFileAtExit()
 {
     QProcess *kvane = startKvane();
     QVERIFY(kvane);
-    const auto agreement = waitAndFocus(kAgreementTitle);
-    QVERIFY(agreement);
-    QVERIFY(click(*agreement, kAgree));
-
-    const auto answer = [this](const QString &title, const QString &text) {
-        const auto box = waitAndFocus(title);
-        QVERIFY2(box, qPrintable(title));
-        if (!text.isEmpty())
-            QVERIFY(m_desktop->typeText(text));
-        QVERIFY(m_desktop->pressKeys({ QStringLiteral("Return") }));
-    };
-    answer(QStringLiteral("^First Time Setup - Enter Password$"), QString::fromLatin1(kPassword));
-    answer(kPasswordTitle, {}); // the explanation before the question
-    answer(QStringLiteral("^Password Recovery$"), QStringLiteral("Question?"));
-    answer(QStringLiteral("^Answer to Question$"), QStringLiteral("Answer"));
+    m_journey->firstRun(QString::fromLatin1(kPassword));
 
     const auto main = m_desktop->waitForWindow(kMainTitle);
     QVERIFY(main);
     // The empty list, on taking the focus, points the user to Setup.
-    if (m_desktop->waitForWindow(kPasswordTitle, XDesktop::Match::Name, 2000))
-        answer(kPasswordTitle, {});
+    if (m_desktop->waitForWindow(kKeyvaneTitle, XDesktop::Match::Name, 2000))
+        m_journey->answer(kKeyvaneTitle, {});
     QVERIFY(!QFile::exists(m_passFile));
-    shoot(*main, QStringLiteral("send-mode"));
-    QVERIFY(click(*main, kExit));
-    QVERIFY(finished(kvane));
+    m_journey->shoot(*main, QStringLiteral("send-mode"));
+    QVERIFY(m_journey->click(*main, kExit));
+    QVERIFY(Journey::finished(kvane));
 
     const QByteArray bytes = readAll(m_passFile);
     QCOMPARE(bytes.count("\r\n"), 8);
@@ -216,29 +155,29 @@ void TestStartupE2E::wrongThenRightPasswordReachesTheMainWindow()
     writeFile(kPassword, "100000");
     QProcess *kvane = startKvane();
     QVERIFY(kvane);
-    auto ask = waitAndFocus(kPasswordTitle);
+    auto ask = m_journey->waitAndFocus(kKeyvaneTitle);
     QVERIFY(ask);
     QVERIFY(m_desktop->typeText(QStringLiteral("wrong11")));
     QVERIFY(m_desktop->pressKeys({ QStringLiteral("Return") }));
-    const auto retry = waitAndFocus(QStringLiteral("^Incorrect Password$"));
+    const auto retry = m_journey->waitAndFocus(QStringLiteral("^Incorrect Password$"));
     QVERIFY(retry);
     QVERIFY(m_desktop->pressKeys({ QStringLiteral("Return") })); // Yes: try again
 
-    ask = waitAndFocus(kPasswordTitle);
+    ask = m_journey->waitAndFocus(kKeyvaneTitle);
     QVERIFY(ask);
     QVERIFY(m_desktop->typeText(QString::fromLatin1(kPassword)));
-    shoot(*ask, QStringLiteral("password-window"));
+    m_journey->shoot(*ask, QStringLiteral("password-window"));
     QVERIFY(m_desktop->pressKeys({ QStringLiteral("Return") }));
 
-    const auto main = waitAndFocus(kMainTitle);
+    const auto main = m_journey->waitAndFocus(kMainTitle);
     QVERIFY(main);
-    QVERIFY(click(*main, kSetup));
+    QVERIFY(m_journey->click(*main, kSetup));
     QTRY_COMPARE_WITH_TIMEOUT(m_desktop->geometry(*main)->width(), (7170 - 90) / 15, 5000);
-    shoot(*main, QStringLiteral("setup-mode"));
-    QVERIFY(click(*main, kClose));
+    m_journey->shoot(*main, QStringLiteral("setup-mode"));
+    QVERIFY(m_journey->click(*main, kClose));
     QTRY_COMPARE_WITH_TIMEOUT(m_desktop->geometry(*main)->width(), (3105 - 90) / 15, 5000);
-    QVERIFY(click(*main, kExit));
-    QVERIFY(finished(kvane));
+    QVERIFY(m_journey->click(*main, kExit));
+    QVERIFY(Journey::finished(kvane));
 }
 
 void TestStartupE2E::escapeEndsWithoutTouchingTheFile()
@@ -247,9 +186,9 @@ void TestStartupE2E::escapeEndsWithoutTouchingTheFile()
     const QByteArray before = readAll(m_passFile);
     QProcess *kvane = startKvane();
     QVERIFY(kvane);
-    QVERIFY(waitAndFocus(kPasswordTitle));
+    QVERIFY(m_journey->waitAndFocus(kKeyvaneTitle));
     QVERIFY(m_desktop->pressKeys({ QStringLiteral("Escape") }));
-    QVERIFY(finished(kvane));
+    QVERIFY(Journey::finished(kvane));
     QCOMPARE(kvane->exitCode(), 0);
     QCOMPARE(readAll(m_passFile), before);
 }
@@ -259,12 +198,12 @@ void TestStartupE2E::fileWithoutPasswordOpensDirectly()
     writeFile(std::string(kv::fixed::kNoPasswordKey), "101000");
     QProcess *kvane = startKvane();
     QVERIFY(kvane);
-    const auto main = waitAndFocus(kMainTitle);
+    const auto main = m_journey->waitAndFocus(kMainTitle);
     QVERIFY(main);
-    QVERIFY2(!m_desktop->waitForWindow(kPasswordTitle, XDesktop::Match::Name, 500),
-        "no password window");
-    QVERIFY(click(*main, kExit));
-    QVERIFY(finished(kvane));
+    QVERIFY2(!m_desktop->waitForWindow(kKeyvaneTitle, XDesktop::Match::Name, 500),
+             "no password window");
+    QVERIFY(m_journey->click(*main, kExit));
+    QVERIFY(Journey::finished(kvane));
 }
 
 // A crash after the unlock, with core files allowed by whoever started the program, writes no
@@ -280,10 +219,10 @@ void TestStartupE2E::unlockedSecretsNeverReachACoreFile()
     QProcess *kvane = startKvane();
     ::setrlimit(RLIMIT_CORE, &saved);
     QVERIFY(kvane);
-    QVERIFY(waitAndFocus(kPasswordTitle));
+    QVERIFY(m_journey->waitAndFocus(kKeyvaneTitle));
     QVERIFY(m_desktop->typeText(QString::fromLatin1(kPassword)));
     QVERIFY(m_desktop->pressKeys({ QStringLiteral("Return") }));
-    QVERIFY(waitAndFocus(kMainTitle));
+    QVERIFY(m_journey->waitAndFocus(kMainTitle));
 
     const QString proc = QStringLiteral("/proc/%1/").arg(kvane->processId());
     const QString limits = QString::fromLatin1(readAll(proc + QStringLiteral("limits")));
@@ -295,8 +234,10 @@ void TestStartupE2E::unlockedSecretsNeverReachACoreFile()
 
     const QString cwd = QFileInfo(proc + QStringLiteral("cwd")).symLinkTarget();
     const QStringList before = QDir(cwd).entryList({ QStringLiteral("core*") }, QDir::Files);
-    QVERIFY(::kill(pid_t(kvane->processId()), SIGSEGV) == 0);
-    QVERIFY(finished(kvane));
+    // SIGABRT, as a failed assertion or std::terminate() gives: a signal that dumps core, and
+    // one the sanitizer build leaves to the kernel (it reports a SIGSEGV itself and exits).
+    QVERIFY(::kill(pid_t(kvane->processId()), SIGABRT) == 0);
+    QVERIFY(Journey::finished(kvane));
     QCOMPARE(kvane->exitStatus(), QProcess::CrashExit);
     QCOMPARE(QDir(cwd).entryList({ QStringLiteral("core*") }, QDir::Files), before);
     QCOMPARE(QDir(m_folder->path()).entryList({ QStringLiteral("core*") }, QDir::Files),
@@ -314,32 +255,32 @@ void TestStartupE2E::failedSaveNeverTrapsTheUser()
         QSKIP("this system cannot make a file refuse writes");
     QProcess *kvane = startKvane();
     QVERIFY(kvane);
-    QVERIFY(waitAndFocus(kPasswordTitle));
+    QVERIFY(m_journey->waitAndFocus(kKeyvaneTitle));
     QVERIFY(m_desktop->typeText(QString::fromLatin1(kPassword)));
     QVERIFY(m_desktop->pressKeys({ QStringLiteral("Return") }));
-    const auto main = waitAndFocus(kMainTitle);
+    const auto main = m_journey->waitAndFocus(kMainTitle);
     QVERIFY(main);
-    QVERIFY(click(*main, kSetup));
+    QVERIFY(m_journey->click(*main, kSetup));
     const int setupWidth = (7170 - 90) / 15;
     const int sendWidth = (3105 - 90) / 15;
     QTRY_COMPARE_WITH_TIMEOUT(m_desktop->geometry(*main)->width(), setupWidth, 5000);
 
     const QString failedTitle = QStringLiteral("^Passwords Not Saved$");
     const auto answerFailure = [&](const QString &key, const QString &shot) {
-        const auto box = waitAndFocus(failedTitle);
+        const auto box = m_journey->waitAndFocus(failedTitle);
         QVERIFY2(box, "the failure is reported");
         if (!shot.isEmpty())
-            shoot(*box, shot);
+            m_journey->shoot(*box, shot);
         QVERIFY(m_desktop->pressKeys({ key }));
         QTRY_VERIFY_WITH_TIMEOUT(
             !m_desktop->waitForWindow(failedTitle, XDesktop::Match::Name, 100), 5000);
     };
     // "&Close": No stays in setup mode, Yes goes back to send mode.
-    QVERIFY(click(*main, kClose));
+    QVERIFY(m_journey->click(*main, kClose));
     answerFailure(QStringLiteral("Return"), QStringLiteral("save-failed-close"));
     QVERIFY(m_desktop->activate(*main));
     QCOMPARE(m_desktop->geometry(*main)->width(), setupWidth);
-    QVERIFY(click(*main, kClose));
+    QVERIFY(m_journey->click(*main, kClose));
     answerFailure(QStringLiteral("alt+y"), {});
     QTRY_COMPARE_WITH_TIMEOUT(m_desktop->geometry(*main)->width(), sendWidth, 5000);
 
@@ -351,7 +292,7 @@ void TestStartupE2E::failedSaveNeverTrapsTheUser()
     QVERIFY(m_desktop->activate(*main));
     QVERIFY(m_desktop->pressKeys({ QStringLiteral("alt+F4") }));
     answerFailure(QStringLiteral("alt+y"), {});
-    QVERIFY(finished(kvane));
+    QVERIFY(Journey::finished(kvane));
     QCOMPARE(kvane->exitStatus(), QProcess::NormalExit);
     QCOMPARE(readAll(m_passFile), before);
 }
