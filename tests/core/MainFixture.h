@@ -157,6 +157,16 @@ inline QStringList boxesShown(const ScriptedDesktop &desk)
         shown << described(e);
     return shown;
 }
+// The message boxes from the timeline's position `from` on (a mark taken earlier).
+inline QStringList boxesShown(const ScriptedDesktop &desk, std::size_t from)
+{
+    QStringList shown;
+    const auto &events = desk.timeline();
+    for (std::size_t i = from; i < events.size(); ++i)
+        if (events[i].kind == DesktopEvent::Kind::MessageBox)
+            shown << described(events[i]);
+    return shown;
+}
 inline QStringList boxes(std::initializer_list<msg::Box> expected)
 {
     QStringList list;

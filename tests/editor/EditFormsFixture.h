@@ -42,15 +42,7 @@ struct SetupWindow {
     const std::vector<std::string> &lines() { return w.holders().lstDesc; }
 
     // Message boxes since the test began, as "[title] icon buttons "text"".
-    QStringList shown() const
-    {
-        QStringList list;
-        const auto &events = f.desk.timeline();
-        for (std::size_t i = mark; i < events.size(); ++i)
-            if (events[i].kind == DesktopEvent::Kind::MessageBox)
-                list << described(events[i]);
-        return list;
-    }
+    QStringList shown() const { return boxesShown(f.desk, mark); }
     // Keystrokes sent since the test began; " (at once)" marks keys sent without waiting
     // for keys the user holds.
     QStringList keysSent() const

@@ -53,15 +53,7 @@ struct BackupFixture {
         f.desk.chooseFile({true, targetText, 1});
         settings->cmdSave->click();
     }
-    QStringList shown() const
-    {
-        QStringList list;
-        const auto &events = f.desk.timeline();
-        for (std::size_t i = mark; i < events.size(); ++i)
-            if (events[i].kind == DesktopEvent::Kind::MessageBox)
-                list << described(events[i]);
-        return list;
-    }
+    QStringList shown() const { return boxesShown(f.desk, mark); }
     // The backup as the next start would read it with this key.
     Holders load(const std::string &key = MainFixture::kPassword) const
     {

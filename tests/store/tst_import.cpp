@@ -95,15 +95,7 @@ struct ImportFixture {
         settings->cmdImport->click();
     }
 
-    QStringList shown() const
-    {
-        QStringList list;
-        const auto &events = f.desk.timeline();
-        for (std::size_t i = mark; i < events.size(); ++i)
-            if (events[i].kind == DesktopEvent::Kind::MessageBox)
-                list << described(events[i]);
-        return list;
-    }
+    QStringList shown() const { return boxesShown(f.desk, mark); }
 };
 
 void typePassword(PasswordImport_frm &w, const QString &password)
