@@ -6,6 +6,8 @@
 // next run starts alike. Meant for a private X server with a window manager and the hotkey
 // listener (bench/hotkey-timing). Exit status 1 when nothing is mapped within 30 s.
 
+#include "TopLevelMap.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -22,7 +24,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 std::vector<unsigned long> cardinals(Display *display, Window window, const char *name)
 {
@@ -106,21 +108,11 @@ int main(int argc, char **argv)
     XTestFakeKeyEvent(display, control, False, CurrentTime);
     XFlush(display);
 
-    pollfd fd {ConnectionNumber(display), POLLIN, 0};
-    while (Clock::now() - start < std::chrono::seconds(30)) {
-        while (XPending(display)) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == MapNotify && event.xmap.event == root) {
-                const double ms
-                    = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                std::printf("mapped: %.1f ms after the key press\n", ms);
-                std::fflush(stdout);
-                endProgram(display, root, before);
-                return 0;
-            }
-        }
-        poll(&fd, 1, 5);
+    if (const auto mapped = bench::millisToTopLevelMap(display, start, [] { return true; })) {
+        std::printf("mapped: %.1f ms after the key press\n", *mapped);
+        std::fflush(stdout);
+        endProgram(display, root, before);
+        return 0;
     }
     std::fprintf(stderr, "press_to_mapped: no window mapped within 30 s\n");
     return 1;

@@ -7,6 +7,8 @@
 // programs set no _NET_WM_PID). Also prints the program's peak resident memory and its CPU
 // time (user + system), both over its whole run: start-up, mapping and the ending. Exit status 1 when the program ends or 30 s pass first.
 
+#include "TopLevelMap.h"
+
 #include <X11/Xlib.h>
 
 #include <poll.h>
@@ -20,7 +22,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 // Ends the program; returns what it used over its whole run.
 rusage stop(pid_t pid)
@@ -67,29 +69,24 @@ int main(int argc, char **argv)
         std::perror("wait_mapped: exec");
         _exit(127);
     }
-    pollfd fd { ConnectionNumber(display), POLLIN, 0 };
-    while (Clock::now() - start < std::chrono::seconds(30)) {
-        while (XPending(display)) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == MapNotify && event.xmap.event == root) {
-                const double ms
-                    = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                std::printf("mapped: %.1f ms after exec\n", ms);
-                const rusage usage = stop(pid);
-                std::printf("peak memory: %ld KiB\n", usage.ru_maxrss);
-                // CPU time is far steadier than wall time on a busy machine.
-                std::printf("cpu: %.1f ms\n", millis(usage.ru_utime) + millis(usage.ru_stime));
-                std::fflush(stdout);
-                return 0;
-            }
-        }
+    bool ended = false;
+    const auto mapped = bench::millisToTopLevelMap(display, start, [&] {
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            std::fprintf(stderr, "wait_mapped: the program ended before mapping a window\n");
-            return 1;
-        }
-        poll(&fd, 1, 5);
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        return !ended;
+    });
+    if (mapped) {
+        std::printf("mapped: %.1f ms after exec\n", *mapped);
+        const rusage usage = stop(pid);
+        std::printf("peak memory: %ld KiB\n", usage.ru_maxrss);
+        // CPU time is far steadier than wall time on a busy machine.
+        std::printf("cpu: %.1f ms\n", millis(usage.ru_utime) + millis(usage.ru_stime));
+        std::fflush(stdout);
+        return 0;
+    }
+    if (ended) {
+        std::fprintf(stderr, "wait_mapped: the program ended before mapping a window\n");
+        return 1;
     }
     std::fprintf(stderr, "wait_mapped: no window mapped within 30 s\n");
     stop(pid);
