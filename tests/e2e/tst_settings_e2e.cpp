@@ -153,7 +153,7 @@ void TestSettingsE2E::exitFromSendMode(WindowId main, bool longList)
     QVERIFY(m_desktop->activate(main));
     QTest::qWait(300);
     QVERIFY(m_journey->click(main, exit));
-    if (!m_kvane->waitForFinished(10000))
+    if (!Journey::finished(m_kvane))
         m_desktop->screenshot(QStringLiteral(KV_SCREENSHOT_DIR "/settings-e2e-no-exit.png"));
     QCOMPARE(m_kvane->state(), QProcess::NotRunning);
 }
