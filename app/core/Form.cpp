@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -81,6 +82,15 @@ void Form::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
     if (event->isAccepted())
         m_closed = true;
+}
+
+QFont classicDialogFont(qreal pointSize)
+{
+    static const bool present
+        = QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"), Qt::CaseInsensitive);
+    QFont font(present ? QStringLiteral("MS Sans Serif") : QStringLiteral("Arial"));
+    font.setPointSizeF(pointSize);
+    return font;
 }
 
 } // namespace kv

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QFont;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -42,6 +43,12 @@ private:
 // Sets the colour a control draws its text in (caption or box text), through its palette: a
 // style sheet would do the same at the price of the style-sheet machinery's start-up.
 void setTextColour(QWidget *control, const QColor &colour);
+
+// The classic dialog font at that size: MS Sans Serif where the system has it, else Arial (on
+// Linux its metric twin, Liberation Sans), so captions keep the width they were designed for.
+// A list of families would not do: the font configuration answers for a missing family with its
+// default font, so the first name of the list always wins.
+QFont classicDialogFont(qreal pointSize);
 
 // Converts the forms toolkit's twips (1440 per inch) to pixels at 96 dpi.
 constexpr int twips(int t)

@@ -60,10 +60,7 @@ AdminPass_frm::AdminPass_frm(Password_frm &main)
     QPalette background = palette();
     background.setColor(QPalette::Window, kBackground);
     setPalette(background);
-    // The classic dialog font; where it is missing, its metric twin keeps the captions in place.
-    QFont font;
-    font.setFamilies({ QStringLiteral("MS Sans Serif"), QStringLiteral("Arial") });
-    font.setPointSizeF(8.25);
+    const QFont font = classicDialogFont(8.25);
     setFont(font);
 
     Image1 = new QLabel(this);

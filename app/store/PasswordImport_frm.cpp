@@ -48,14 +48,6 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
     return b;
 }
 
-QFont sansSerif(const QFont &base)
-{
-    QFont font = base;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial")});
-    font.setPointSizeF(9.75);
-    return font;
-}
-
 } // namespace
 
 PasswordImport_frm::PasswordImport_frm(Password_frm &main)
@@ -71,14 +63,14 @@ void PasswordImport_frm::buildControls()
 {
     lblEnterPassword = make<QLabel>(this, "lblEnterPassword");
     lblEnterPassword->setText(QStringLiteral("Enter the Password for the file you are importing:"));
-    lblEnterPassword->setFont(sansSerif(font()));
+    lblEnterPassword->setFont(classicDialogFont(9.75));
     lblEnterPassword->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblEnterPassword->setWordWrap(true);
     place(lblEnterPassword, 120, 120, 4455, 495);
 
     txtImportPassword = make<QLineEdit>(this, "txtImportPassword");
     txtImportPassword->setEchoMode(QLineEdit::Password);
-    txtImportPassword->setFont(sansSerif(font()));
+    txtImportPassword->setFont(classicDialogFont(9.75));
     place(txtImportPassword, 1200, 600, 2415, 285);
 
     cmdOK = button(this, "cmdOK", QStringLiteral("&OK"));

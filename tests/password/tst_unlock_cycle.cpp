@@ -6,6 +6,8 @@
 #include "support/TestText.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -112,6 +114,7 @@ private slots:
     void skinColoursLabel_data();
     void skinColoursLabel();
     void unreadableFileIsNamed();
+    void captionsInTheClassicFontOrItsTwin();
     void corruptFile_data();
     void corruptFile();
 };
@@ -269,6 +272,35 @@ void UnlockCycleTest::skinColoursLabel()
     QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::EndProgram);
     QCOMPARE(seen, labelColour);
     QCOMPARE(box, QStringList({ "#ffffff", "#000000", "***" }));
+}
+
+// Where MS Sans Serif is missing, the window's text is in Arial's metric twin, not in whatever
+// the font configuration gives for an unknown family, so every caption fits its control.
+void UnlockCycleTest::captionsInTheClassicFontOrItsTwin()
+{
+    if (QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"), Qt::CaseInsensitive))
+        QSKIP("MS Sans Serif itself is installed here");
+    const QString twin = QFontInfo(QFont(QStringLiteral("Arial"))).family();
+    PasswordFixture f;
+    f.writePassFile(kPassword, "question", "answer", "100000", {});
+    QStringList families;
+    QStringList tooWide;
+    f.desk.atNextWait([&] {
+        AdminPass_frm *w = openWindow();
+        for (QWidget *control :
+             std::initializer_list<QWidget *> {w->Label1, w->cmdForgot, w->cmdOK}) {
+            families << QFontInfo(control->font()).family();
+            const QString caption = control->property("text").toString().remove(QLatin1Char('&'));
+            // A button's caption keeps clear of its frame.
+            const int room = control->width() - (qobject_cast<QPushButton *>(control) ? 6 : 0);
+            if (control->fontMetrics().horizontalAdvance(caption) > room)
+                tooWide << caption;
+        }
+        QTest::keyClick(w->txtAdminPass, Qt::Key_Escape);
+    });
+    QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::EndProgram);
+    QCOMPARE(families, QStringList({twin, twin, twin}));
+    QCOMPARE(tooWide, QStringList());
 }
 
 void UnlockCycleTest::unreadableFileIsNamed()

@@ -7,6 +7,8 @@
 #include "store/PasswordImport_frm.h"
 
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QListView>
 
@@ -147,6 +149,11 @@ void TstImport::wrongPasswordThenRight()
              {[](PasswordImport_frm &w) {
                   QCOMPARE(w.windowTitle(), QStringLiteral("Password"));
                   QCOMPARE(w.size(), QSize(twips(4830), twips(2085)));
+                  // Where MS Sans Serif is missing, the prompt is in Arial's metric twin, not
+                  // in the font configuration's stand-in for an unknown family.
+                  if (!QFontDatabase::families().contains(QStringLiteral("MS Sans Serif")))
+                      QCOMPARE(QFontInfo(w.lblEnterPassword->font()).family(),
+                               QFontInfo(QFont(QStringLiteral("Arial"))).family());
                   typePassword(w, QStringLiteral("other9"));
                   QVERIFY2(!w.inListLayout() && w.txtImportPassword->isVisible(),
                            "the window stays in its password layout for another try");
