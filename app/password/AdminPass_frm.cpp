@@ -71,12 +71,14 @@ AdminPass_frm::AdminPass_frm(Password_frm &main)
 
     Label1 = new QLabel(QStringLiteral("Password:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(twipsRect(120, 240, 855, 255));
+    // Designed 855 twips wide; its box reaches on to the password box, so that a substitute font
+    // wider than the original still shows the caption whole. The label is transparent and
+    // left-aligned, so nothing else changes, and no text is measured before the window shows
+    // (that would load the bold font ahead of the first paint).
+    Label1->setGeometry(twipsRect(120, 240, 1080 - 120, 255));
     QFont labelFont = font;
     labelFont.setBold(true);
     Label1->setFont(labelFont);
-    // Where the substitute font runs wider than the original, the caption still shows whole.
-    Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
     setTextColour(Label1, Qt::black);
 
     txtAdminPass = new QLineEdit(this);
