@@ -6,11 +6,9 @@
 #include "Journey.h"
 #include "TargetWindow.h"
 
-#include "core/platform/qt/QtFileServices.h"
 #include "store/EntryLine.h"
 #include "store/Holders.h"
 #include "store/PassFile.h"
-#include "support/SplitMixRandom.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,11 +44,7 @@ void writeEmptyPassFile(const QString &folder, const char *password,
     h.txtQuestion = "Question?";
     h.txtAnswer = "Answer";
     h.lstDesc = entries;
-    kv::QtFileServices files;
-    kv::fuzz::SplitMixRandom random;
-    QVERIFY(kv::SavePassFile(QDir(folder).filePath(QStringLiteral("Pw.kvn")).toStdString(), h,
-                             random, files)
-                .ok);
+    QVERIFY(writePassFile(QDir(folder).filePath(QStringLiteral("Pw.kvn")), h).ok);
 }
 
 } // namespace

@@ -7,8 +7,6 @@
 #include "Journey.h"
 #include "PdfPrinter.h"
 
-#include "core/platform/RandomSource.h"
-#include "core/platform/qt/QtFileServices.h"
 #include "core/platform/qt/QtPrintDocument.h"
 #include "print/PrintButton.h"
 #include "print/PrintingMod.h"
@@ -21,7 +19,6 @@
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,11 +34,6 @@ constexpr const char *kAdmin = "printme";
 
 // "Print Password &File" on the settings window.
 const QPoint kPrint = centre(120, 4050, 2040, 345);
-
-class SystemRandom : public kv::RandomSource {
-public:
-    double uniform() override { return QRandomGenerator::system()->generateDouble(); }
-};
 
 std::string bytes(const QString &text)
 {
@@ -225,10 +217,7 @@ void TestPrintE2E::printsTheListThroughCups()
     h.txtQuestion = "Pet?";
     for (const kv::Entry &e : entries())
         h.lstDesc.push_back(kv::entryline::build(e));
-    SystemRandom random;
-    kv::QtFileServices files;
-    const kv::SaveResult saved = kv::SavePassFile(
-        folder.filePath(QStringLiteral("Pw.kvn")).toStdString(), h, random, files);
+    const kv::SaveResult saved = writePassFile(folder.filePath(QStringLiteral("Pw.kvn")), h);
     QVERIFY2(saved.ok, saved.error.c_str());
 
     // Unlock, setup mode, settings window.

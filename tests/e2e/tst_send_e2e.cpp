@@ -5,11 +5,9 @@
 // more may be typed, anywhere, and the user is told. In another no window has the focus when
 // Kvane starts: nothing is typed, and the user is told.
 
+#include "Journey.h"
 #include "TargetWindow.h"
-#include "XDesktop.h"
 
-#include "core/platform/RandomSource.h"
-#include "core/platform/qt/QtFileServices.h"
 #include "store/Cp1252.h"
 #include "store/EntryLine.h"
 #include "store/Holders.h"
@@ -18,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,18 +26,10 @@ using namespace kv::e2e;
 namespace
 {
 
-const QString kPasswordTitle = QStringLiteral("^Keyvane$");
-const QString kMainTitle = QStringLiteral("^Keyvane  -  V\\. 1\\.52$");
 const QString kStopTitle = QStringLiteral("^Keyvane$");
 constexpr const char *kAdmin = "unlockme";
 // Centre of "Se&nd" (placed at 1800, 2760 with 735 × 300 twips), in client pixels.
 const QPoint kSendButton((1800 + 735 / 2) / 15, (2760 + 300 / 2) / 15);
-
-class SystemRandom : public kv::RandomSource
-{
-public:
-    double uniform() override { return QRandomGenerator::system()->generateDouble(); }
-};
 
 // Every printable character of the code page that a password can hold (all from 32 to 255
 // but the field separator "¥" and the codes the page leaves unassigned), as UTF-8.
@@ -60,7 +49,6 @@ std::string bytes(const QString &text)
 {
     return kv::cp1252::fromUtf8(text.toStdString()).value();
 }
-
 
 } // namespace
 
@@ -144,10 +132,8 @@ private slots:
         // A fresh program folder with the program and its password file.
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        const QString program = folder.filePath("Kvane");
-        QVERIFY(QFile::copy(QStringLiteral(KV_KVANE_PATH), program));
-        QFile(program).setPermissions(
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+        QVERIFY(!program.isEmpty());
         kv::Holders h;
         h.txtAdmin = kAdmin;
         h.txtQuestion = "Pet?";
@@ -155,10 +141,8 @@ private slots:
         if (script.isEmpty())
             entry.keystrokes = user.isEmpty() ? "{@PASSWORD@}" : "{@USER@}  {TAB}  {@PASSWORD@}";
         h.lstDesc.push_back(kv::entryline::build(entry));
-        SystemRandom random;
-        kv::QtFileServices files;
         const QString passFile = folder.filePath("Pw.kvn");
-        const kv::SaveResult saved = kv::SavePassFile(passFile.toStdString(), h, random, files);
+        const kv::SaveResult saved = writePassFile(passFile, h);
         QVERIFY2(saved.ok, saved.error.c_str());
         const QByteArray fileBefore = [&] {
             QFile f(passFile);
@@ -180,12 +164,12 @@ private slots:
         }
         QProcess *kvane = m_desktop->start(program, {});
         QVERIFY(kvane);
-        const auto unlock = m_desktop->waitForWindow(kPasswordTitle);
+        const auto unlock = m_desktop->waitForWindow(screen::kKeyvaneTitle);
         QVERIFY(unlock);
         QVERIFY(m_desktop->activate(*unlock));
         QVERIFY(m_desktop->typeText(kAdmin));
         QVERIFY(m_desktop->pressKeys({ "Return" }));
-        const auto main = m_desktop->waitForWindow(kMainTitle);
+        const auto main = m_desktop->waitForWindow(screen::kMainTitle);
         QVERIFY(main);
         if (noFocusAtStart) {
             target.emplace(*m_desktop);

@@ -3,8 +3,6 @@
 
 #include "Journey.h"
 
-#include "core/platform/RandomSource.h"
-#include "core/platform/qt/QtFileServices.h"
 #include "store/EntryLine.h"
 #include "store/Holders.h"
 #include "store/PassFile.h"
@@ -13,7 +11,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,12 +34,6 @@ const QPoint kChangePass = centre(2295, 4050, 2040, 345);
 const QPoint kOK = centre(2295, 4890, 2040, 375);
 // Startup password window.
 const QPoint kForgot = centre(120, 720, 1815, 300);
-
-class SystemRandom : public kv::RandomSource
-{
-public:
-    double uniform() override { return QRandomGenerator::system()->generateDouble(); }
-};
 
 } // namespace
 
@@ -86,20 +77,14 @@ void TestSettingsE2E::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
-    const QString program = m_folder->filePath(QStringLiteral("Kvane"));
-    QVERIFY(QFile::copy(QStringLiteral(KV_KVANE_PATH), program));
-    QFile(program).setPermissions(
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(!copyProgram(*m_folder, QStringLiteral(KV_KVANE_PATH)).isEmpty());
     kv::Holders h;
     h.txtAdmin = kPassword;
     h.txtQuestion = "Question?";
     h.txtAnswer = "Answer";
     for (const char *d : { "Bank", "Mail" })
         h.lstDesc.push_back(kv::entryline::build({ d, "me", "pw", "{@USER@}", {}, 'P' }));
-    SystemRandom random;
-    kv::QtFileServices files;
-    const kv::SaveResult saved = kv::SavePassFile(
-        m_folder->filePath(QStringLiteral("Pw.kvn")).toStdString(), h, random, files);
+    const kv::SaveResult saved = writePassFile(m_folder->filePath(QStringLiteral("Pw.kvn")), h);
     QVERIFY2(saved.ok, saved.error.c_str());
 }
 

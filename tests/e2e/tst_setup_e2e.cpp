@@ -6,8 +6,6 @@
 #include "Journey.h"
 #include "TargetWindow.h"
 
-#include "core/platform/RandomSource.h"
-#include "core/platform/qt/QtFileServices.h"
 #include "send/ScriptLanguage.h"
 #include "store/EntryLine.h"
 #include "store/Holders.h"
@@ -16,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,12 +31,6 @@ const QPoint kAdd = screen::centre(5880, 3000, 1095, 300);
 const QPoint kAdvanced = screen::centre(120, 4440, 2055, 300);
 // The first item of the command list ("ENTER").
 const QPoint kFirstCommand = QPoint(5280 / 15 + 30, 4080 / 15 + 8);
-
-class SystemRandom : public kv::RandomSource
-{
-public:
-    double uniform() override { return QRandomGenerator::system()->generateDouble(); }
-};
 
 } // namespace
 
@@ -142,9 +133,7 @@ void TestSetupE2E::twoRunsOnOneFolderLoseNoEntry()
     kv::Holders h;
     h.txtAdmin = kPassword;
     h.lstDesc.push_back(kv::entryline::build({ "One", "u", "p", "{@USER@}", {}, 'P' }));
-    SystemRandom random;
-    kv::QtFileServices files;
-    const kv::SaveResult saved = kv::SavePassFile(passFile, h, random, files);
+    const kv::SaveResult saved = writePassFile(folder.filePath(QStringLiteral("Pw.kvn")), h);
     QVERIFY2(saved.ok, saved.error.c_str());
 
     QProcess *first = m_desktop->start(program, {});

@@ -5,8 +5,6 @@
 
 #include "Journey.h"
 
-#include "core/platform/RandomSource.h"
-#include "core/platform/qt/QtFileServices.h"
 #include "store/EntryLine.h"
 #include "store/FixedValues.h"
 #include "store/Holders.h"
@@ -14,11 +12,10 @@
 #include "support/ReadOnlyFile.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,12 +32,6 @@ namespace
 {
 
 constexpr const char *kPassword = "secret1";
-
-class SystemRandom : public kv::RandomSource
-{
-public:
-    double uniform() override { return QRandomGenerator::system()->generateDouble(); }
-};
 
 QByteArray readAll(const QString &path)
 {
@@ -89,10 +80,7 @@ void TestStartupE2E::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
-    QVERIFY(
-        QFile::copy(QStringLiteral(KV_KVANE_PATH), m_folder->filePath(QStringLiteral("Kvane"))));
-    QFile(m_folder->filePath(QStringLiteral("Kvane")))
-        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(!copyProgram(*m_folder, QStringLiteral(KV_KVANE_PATH)).isEmpty());
     m_passFile = m_folder->filePath(QStringLiteral("Pw.kvn"));
 }
 
@@ -120,9 +108,7 @@ void TestStartupE2E::writeFile(const std::string &key, const std::string &defaul
     h.txtAnswer = "Answer";
     h.txtDefaults = defaults;
     h.lstDesc.push_back(kv::entryline::build({ "Bank", "me", "pw", "{@USER@}", {}, 'P' }));
-    SystemRandom random;
-    kv::QtFileServices files;
-    const kv::SaveResult saved = kv::SavePassFile(m_passFile.toStdString(), h, random, files);
+    const kv::SaveResult saved = writePassFile(m_passFile, h);
     QVERIFY2(saved.ok, saved.error.c_str());
 }
 

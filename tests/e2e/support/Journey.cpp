@@ -1,9 +1,13 @@
 #include "Journey.h"
 
+#include "core/platform/RandomSource.h"
+#include "core/platform/qt/QtFileServices.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -161,6 +165,17 @@ QString copyProgram(const QTemporaryDir &folder, const QString &program)
     QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                | QFileDevice::ExeOwner);
     return copy;
+}
+
+SaveResult writePassFile(const QString &path, const Holders &holders)
+{
+    class SystemRandom : public RandomSource {
+    public:
+        double uniform() override { return QRandomGenerator::system()->generateDouble(); }
+    };
+    SystemRandom random;
+    QtFileServices files;
+    return SavePassFile(QFile::encodeName(path).toStdString(), holders, random, files);
 }
 
 } // namespace kv::e2e

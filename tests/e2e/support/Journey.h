@@ -2,6 +2,8 @@
 
 #include "XDesktop.h"
 
+#include "store/PassFile.h"
+
 #include <QPoint>
 #include <QString>
 
@@ -96,5 +98,9 @@ private:
 // A copy of the Kvane program in that folder, as an installed Keyvane (its password file
 // beside it); empty when it could not be made.
 QString copyProgram(const QTemporaryDir &folder, const QString &program);
+
+// Writes a password file at the path as the program writes one, its salts drawn from the
+// system's random source.
+SaveResult writePassFile(const QString &path, const Holders &holders);
 
 } // namespace kv::e2e
