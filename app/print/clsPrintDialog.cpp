@@ -3,58 +3,40 @@
 #include "core/platform/Platform.h"
 
 #include <algorithm>
+#include <array>
 
 namespace kv {
 
-namespace {
-
-std::int16_t nonNegative(std::int16_t value)
+void clsPrintDialog::pin(std::size_t set, std::int16_t value)
 {
-    return std::max<std::int16_t>(value, 0);
+    const std::array<std::int16_t *, 4> chain {&m_min, &m_from, &m_to, &m_max};
+    const std::int16_t pinned = std::max<std::int16_t>(value, 0);
+    *chain[set] = pinned;
+    for (std::size_t i = 0; i < chain.size(); ++i)
+        if (i < set)
+            *chain[i] = std::min(*chain[i], pinned);
+        else if (i > set)
+            *chain[i] = std::max(*chain[i], pinned);
 }
-
-void raise(std::int16_t &value, std::int16_t floor)
-{
-    value = std::max(value, floor);
-}
-
-void lower(std::int16_t &value, std::int16_t ceiling)
-{
-    value = std::min(value, ceiling);
-}
-
-} // namespace
 
 void clsPrintDialog::setMin(std::int16_t value)
 {
-    m_min = nonNegative(value);
-    raise(m_from, m_min);
-    raise(m_to, m_min);
-    raise(m_max, m_min);
+    pin(0, value);
 }
 
 void clsPrintDialog::setFromPage(std::int16_t value)
 {
-    m_from = nonNegative(value);
-    raise(m_to, m_from);
-    raise(m_max, m_from);
-    lower(m_min, m_from);
+    pin(1, value);
 }
 
 void clsPrintDialog::setToPage(std::int16_t value)
 {
-    m_to = nonNegative(value);
-    raise(m_max, m_to);
-    lower(m_from, m_to);
-    lower(m_min, m_to);
+    pin(2, value);
 }
 
 void clsPrintDialog::setMax(std::int16_t value)
 {
-    m_max = nonNegative(value);
-    lower(m_to, m_max);
-    lower(m_from, m_max);
-    lower(m_min, m_max);
+    pin(3, value);
 }
 
 bool clsPrintDialog::ShowPrinter()

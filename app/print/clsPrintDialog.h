@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kv {
@@ -28,6 +29,10 @@ public:
     bool ShowPrinter();
 
 private:
+    // Stores the value (a negative one as 0) at place `set` of the chain Min, FromPage, ToPage,
+    // Max, and moves the places after it up and those before it down to meet it.
+    void pin(std::size_t set, std::int16_t value);
+
     std::int16_t m_min = 0;
     std::int16_t m_max = 0;
     std::int16_t m_from = 0;
