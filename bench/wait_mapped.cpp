@@ -5,7 +5,8 @@
 // server that holds nothing but a window manager and the program (bench/window-timing), where
 // that window can only be the program's: window ownership cannot be read reliably (many
 // programs set no _NET_WM_PID). Also prints the program's peak resident memory and its CPU
-// time (user + system), both over its whole run: start-up, mapping and the ending. Exit status 1 when the program ends or 30 s pass first.
+// time (user + system), both over its whole run: start-up, mapping and the ending. Exit status
+// 1 when the program ends or 30 s pass first.
 
 #include "TopLevelMap.h"
 
