@@ -1,7 +1,7 @@
 #include "core/Password_frm.h"
 #include "core/platform/posix/ProcessHardening.h"
+#include "core/platform/qt/DisplayCheck.h"
 #include "core/platform/qt/QtPlatform.h"
-#include "core/platform/x11/DisplayCheck.h"
 
 #include <QApplication>
 
@@ -12,11 +12,16 @@ int main(int argc, char *argv[])
     // Before anything else, so no secret can ever reach a core file. A refusal (which no
     // supported system gives) leaves the run as safe as the system's own settings make it.
     kv::posix::hardenProcess();
-    if (const auto missing = kv::x11::missingDisplay()) {
+    kv::DisplayCheck display(argc, argv);
+    if (const auto missing = display.beforeStart()) {
         std::fprintf(stderr, "%s\n", missing->c_str());
         return 1;
     }
-    QApplication app(argc, argv);
+    QApplication app(display.argc(), display.argv());
+    if (const auto missing = display.afterStart()) {
+        std::fprintf(stderr, "%s\n", missing->c_str());
+        return 1;
+    }
     QApplication::setApplicationName(QStringLiteral("Keyvane"));
     // The program ends only through its own ways out (exit, end of a send, the start-up's
     // stops), which close the main window; a send hides every window for a while, and the last

@@ -211,6 +211,24 @@ private slots:
         QCOMPARE(m_target->waitForText(QStringLiteral("ok")), QStringLiteral("ok"));
     }
 
+    void rememberedWindowThatClosedIsNoTarget()
+    {
+        {
+            TargetWindow gone(*m_desktop, QStringLiteral("kv_gone"));
+            QVERIFY(gone.isReady());
+            QVERIFY(m_desktop->waitForFocus(gone.window()));
+            QCOMPARE(m_driver->command(QStringLiteral("remember")), QStringLiteral("ok"));
+        }
+        // It closed before anything was typed: whichever window has the focus now is not the
+        // one the keys were meant for.
+        QVERIFY(m_target->activate());
+        QVERIFY(m_desktop->waitForFocus(m_target->window()));
+        QCOMPARE(m_driver->command(QStringLiteral("nowindow")), QStringLiteral("no"));
+        QCOMPARE(m_driver->command(QStringLiteral("remembered")), QStringLiteral("no"));
+        QCOMPARE(m_driver->command(QStringLiteral("restore")), QStringLiteral("ok"));
+        QCOMPARE(m_desktop->focusedWindow(), m_target->window());
+    }
+
 private:
     std::unique_ptr<XDesktop> m_desktop;
     std::unique_ptr<TargetWindow> m_target;

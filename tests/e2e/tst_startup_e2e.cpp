@@ -1,7 +1,7 @@
 // Starting and ending the real program on a private X desktop: the first run through the
 // agreement and first-time setup, unlocking with a wrong then the right password, Escape in the
-// password window, and a file that needs no password. Each journey copies Kvane into a fresh
-// program folder, where it keeps its Pw.kvn.
+// password window, a file that needs no password, and the toolkit's messages from the start.
+// Each journey copies Kvane into a fresh program folder, where it keeps its Pw.kvn.
 
 #include "Journey.h"
 
@@ -52,6 +52,7 @@ private slots:
     void wrongThenRightPasswordReachesTheMainWindow();
     void escapeEndsWithoutTouchingTheFile();
     void fileWithoutPasswordOpensDirectly();
+    void toolkitMessagesOfTheStartAreKept();
     void unlockedSecretsNeverReachACoreFile();
     void failedSaveNeverTrapsTheUser();
 
@@ -190,6 +191,29 @@ void TestStartupE2E::fileWithoutPasswordOpensDirectly()
              "no password window");
     QVERIFY(m_journey->click(*main, kExit));
     QVERIFY(Journey::finished(kvane));
+}
+
+// Started as a user starts it, with the toolkit's platform left to its default (the journeys
+// name it), the program asks for X11 with a windowless fallback and checks afterwards which one
+// started. Its window shows, and the toolkit's messages while it started, held until then, are
+// passed on: none is lost.
+void TestStartupE2E::toolkitMessagesOfTheStartAreKept()
+{
+    writeFile(kPassword, "100000");
+    QProcessEnvironment environment = m_desktop->environment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("QT_DEBUG_PLUGINS"), QStringLiteral("1"));
+    QProcess kvane;
+    kvane.setProcessEnvironment(environment);
+    kvane.start(m_folder->filePath(QStringLiteral("Kvane")), {});
+    QVERIFY(m_journey->waitAndFocus(kKeyvaneTitle));
+    QVERIFY(m_desktop->pressKeys({QStringLiteral("Escape")}));
+    QVERIFY(Journey::finished(&kvane));
+    // The X11 platform plugin is loaded while the toolkit starts, and says so (it says so
+    // again at the end, as it is unloaded).
+    const QString messages = QString::fromLocal8Bit(kvane.readAllStandardError());
+    QVERIFY2(messages.contains(QStringLiteral("libqxcb.so\" loaded library")),
+             qPrintable(messages.left(2000)));
 }
 
 // A crash after the unlock, with core files allowed by whoever started the program, writes no

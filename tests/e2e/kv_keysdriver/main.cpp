@@ -6,6 +6,7 @@
 //   remember        -> ok               (rememberFocus)
 //   restore         -> ok               (restoreFocus)
 //   remembered      -> yes | no         (focusIsRemembered)
+//   nowindow        -> yes | no         (rememberedNoWindow)
 //
 // The sender uses the display in $DISPLAY.
 
@@ -36,6 +37,8 @@ int main()
             std::cout << "ok";
         } else if (command == "remembered") {
             std::cout << (sender.focusIsRemembered() ? "yes" : "no");
+        } else if (command == "nowindow") {
+            std::cout << (sender.rememberedNoWindow() ? "yes" : "no");
         } else {
             std::cout << "unknown command";
         }

@@ -43,6 +43,15 @@ std::optional<std::string> x11Display()
     return std::nullopt;
 }
 
+// The toolkit's own connection, when it runs on X11: the sender asks what it must know before
+// the first window shows over it, instead of opening one more connection first.
+xcb_connection_t *toolkitConnection()
+{
+    const auto *x11
+        = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
 } // namespace
 
 struct QtPlatform::Impl {
@@ -57,7 +66,7 @@ struct QtPlatform::Impl {
     QtFolderBrowser folderBrowser;
     QtSystemRestart restart;
     QtHotkeyListener hotkeys;
-    x11::X11KeystrokeSender keys{x11Display()};
+    x11::X11KeystrokeSender keys {x11Display(), toolkitConnection()};
 };
 
 QtPlatform::QtPlatform(const QString &programTitle) : m_impl(std::make_unique<Impl>())

@@ -10,8 +10,13 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <dlfcn.h>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace kv::x11
@@ -63,9 +68,23 @@ bool needsPlainLocks(const std::vector<Stroke> &strokes)
     });
 }
 
+// The XTest client library is loaded at the first keystroke rather than with the program:
+// nothing before the first send needs it, and every library loaded at start delays the first
+// window. Null when it cannot be loaded.
+using FakeKeyEvent = decltype(&XTestFakeKeyEvent);
+FakeKeyEvent fakeKeyEvent()
+{
+    static const FakeKeyEvent function = []() -> FakeKeyEvent {
+        void *library = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        return library ? reinterpret_cast<FakeKeyEvent>(dlsym(library, "XTestFakeKeyEvent"))
+                       : nullptr;
+    }();
+    return function;
+}
+
 void press(Display *display, KeyCode key, bool down)
 {
-    XTestFakeKeyEvent(display, key, down, 0);
+    fakeKeyEvent()(display, key, down, 0);
 }
 
 void tap(Display *display, const KeyboardMap::Placement &placement, KeyCode altKey)
@@ -86,10 +105,95 @@ bool isNowhere(Window window, Window root)
     return window == None || window == PointerRoot || window == root;
 }
 
+bool hasExtension(xcb_connection_t *connection, xcb_query_extension_cookie_t cookie)
+{
+    const std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> reply(
+        xcb_query_extension_reply(connection, cookie, nullptr), &std::free);
+    return reply && reply->present;
+}
+
+template <std::size_t N>
+xcb_query_extension_cookie_t queryExtension(xcb_connection_t *connection, const char (&name)[N])
+{
+    return xcb_query_extension(connection, N - 1, name);
+}
+
+Window topLevel(Display *display, Window window)
+{
+    Window current = window;
+    for (;;) {
+        Window root = None, parent = None, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, current, &root, &parent, &children, &count))
+            return None;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == None)
+            return current;
+        current = parent;
+    }
+}
+
+Window clientWindow(Display *display, Window window)
+{
+    // The window the window manager manages: the one carrying WM_STATE, the top-level itself
+    // or (under a reparenting manager) one of its children.
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    const auto hasState = [&](Window candidate) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char *data = nullptr;
+        XGetWindowProperty(display, candidate, wmState, 0, 0, False, AnyPropertyType, &type,
+                           &format, &items, &after, &data);
+        if (data)
+            XFree(data);
+        return type != None;
+    };
+    if (hasState(window))
+        return window;
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    Window found = None;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && found == None; ++i) {
+            if (hasState(children[i]))
+                found = children[i];
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+bool windowManagerRuns(Display *display)
+{
+    // An EWMH window manager names its check window on the root; with one running, every
+    // application window it manages carries WM_STATE, and a focused window without it is the
+    // manager's own (where it parks the focus when no window has it).
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                       &format, &items, &after, &data);
+    if (data)
+        XFree(data);
+    return type == XA_WINDOW && items == 1;
+}
+
 } // namespace
 
-X11KeystrokeSender::X11KeystrokeSender(std::optional<std::string> display)
+struct X11KeystrokeSender::StartAnswers {
+    bool extensions = false; // XTEST and XKEYBOARD
+    Window focus = None;
+    bool focusNowhere = true; // none, PointerRoot or a root window
+};
+
+X11KeystrokeSender::X11KeystrokeSender(std::optional<std::string> display, xcb_connection_t *shared)
     : m_displayName(std::move(display))
+    , m_shared(m_displayName ? shared : nullptr)
 {
 }
 
@@ -108,14 +212,40 @@ Display *X11KeystrokeSender::display()
     return m_display;
 }
 
+std::optional<X11KeystrokeSender::StartAnswers> X11KeystrokeSender::askStartQuestions()
+{
+    if (!m_displayName)
+        return std::nullopt;
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> own(
+        m_shared ? nullptr
+                 : xcb_connect(m_displayName->empty() ? nullptr : m_displayName->c_str(), nullptr),
+        &xcb_disconnect);
+    xcb_connection_t *const connection = m_shared ? m_shared : own.get();
+    if (!connection || xcb_connection_has_error(connection))
+        return std::nullopt;
+    // All three asked before any answer is read: one round trip.
+    const auto xtest = queryExtension(connection, "XTEST");
+    const auto xkb = queryExtension(connection, "XKEYBOARD");
+    const auto focusCookie = xcb_get_input_focus(connection);
+    StartAnswers answers;
+    answers.extensions = hasExtension(connection, xtest) && hasExtension(connection, xkb);
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+        xcb_get_input_focus_reply(connection, focusCookie, nullptr), &std::free);
+    if (!focus)
+        return answers;
+    answers.focus = focus->focus;
+    answers.focusNowhere = focus->focus == XCB_NONE || focus->focus == PointerRoot;
+    for (auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection)); screen.rem;
+         xcb_screen_next(&screen))
+        answers.focusNowhere = answers.focusNowhere || focus->focus == screen.data->root;
+    return answers;
+}
+
 bool X11KeystrokeSender::available()
 {
     if (!m_available) {
-        Display *connection = display();
-        int event = 0, error = 0, major = 0, minor = 0, opcode = 0;
-        int xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
-        m_available = connection && XTestQueryExtension(connection, &event, &error, &major, &minor)
-            && XkbQueryExtension(connection, &opcode, &event, &error, &xkbMajor, &xkbMinor);
+        const auto answers = askStartQuestions();
+        m_available = answers && answers->extensions;
     }
     return *m_available;
 }
@@ -137,7 +267,7 @@ bool X11KeystrokeSender::send(std::string_view keys, bool waitForHeld)
         return false;
     if (strokes->empty())
         return true;
-    if (!available())
+    if (!available() || !display() || !fakeKeyEvent())
         return false;
     IgnoreXErrors guard;
     return typeStrokes(*strokes, waitForHeld);
@@ -255,103 +385,67 @@ bool X11KeystrokeSender::typeStrokes(const std::vector<Stroke> &strokes, bool wa
     return true;
 }
 
-unsigned long X11KeystrokeSender::topLevel(unsigned long window)
-{
-    Window current = window;
-    for (;;) {
-        Window root = None, parent = None, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(m_display, current, &root, &parent, &children, &count))
-            return None;
-        if (children)
-            XFree(children);
-        if (parent == root || parent == None)
-            return current;
-        current = parent;
-    }
-}
-
-unsigned long X11KeystrokeSender::clientWindow(unsigned long window)
-{
-    // The window the window manager manages: the one carrying WM_STATE, the top-level itself
-    // or (under a reparenting manager) one of its children.
-    const Atom wmState = XInternAtom(m_display, "WM_STATE", False);
-    const auto hasState = [&](Window candidate) {
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char *data = nullptr;
-        XGetWindowProperty(m_display, candidate, wmState, 0, 0, False, AnyPropertyType, &type,
-            &format, &items, &after, &data);
-        if (data)
-            XFree(data);
-        return type != None;
-    };
-    if (hasState(window))
-        return window;
-    Window root = None, parent = None, *children = nullptr;
-    unsigned count = 0;
-    Window found = None;
-    if (XQueryTree(m_display, window, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && found == None; ++i) {
-            if (hasState(children[i]))
-                found = children[i];
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
-bool X11KeystrokeSender::windowManagerRuns()
-{
-    // An EWMH window manager names its check window on the root; with one running, every
-    // application window it manages carries WM_STATE, and a focused window without it is the
-    // manager's own (where it parks the focus when no window has it).
-    const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char *data = nullptr;
-    XGetWindowProperty(m_display, DefaultRootWindow(m_display), check, 0, 1, False, XA_WINDOW,
-        &type, &format, &items, &after, &data);
-    if (data)
-        XFree(data);
-    return type == XA_WINDOW && items == 1;
-}
-
 void X11KeystrokeSender::rememberFocus()
 {
     m_rememberedFocus = m_rememberedTop = None;
     m_noWindowFocused = false;
-    if (!available())
+    m_focusResolved = true;
+    const auto answers = askStartQuestions();
+    m_available = answers && answers->extensions;
+    if (!*m_available)
         return;
-    IgnoreXErrors guard;
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(m_display, &focus, &revert);
-    m_noWindowFocused = isNowhere(focus, DefaultRootWindow(m_display))
-        || (windowManagerRuns() && clientWindow(topLevel(focus)) == None);
+    m_noWindowFocused = answers->focusNowhere;
     if (m_noWindowFocused)
         return;
-    m_rememberedFocus = focus;
-    m_rememberedTop = topLevel(focus);
+    m_rememberedFocus = answers->focus;
+    m_focusResolved = false;
+}
+
+void X11KeystrokeSender::resolveFocus()
+{
+    if (m_focusResolved || !display())
+        return;
+    m_focusResolved = true;
+    IgnoreXErrors guard;
+    const Window top = topLevel(m_display, m_rememberedFocus);
+    if (top == None) {
+        // Closed since the start: no window the user may still be looking at is that one, so
+        // the focus counts as lost wherever it is now.
+        m_rememberedTop = m_rememberedFocus;
+        return;
+    }
+    // Where the window manager parks the focus when no window has it.
+    if (windowManagerRuns(m_display) && clientWindow(m_display, top) == None) {
+        m_noWindowFocused = true;
+        m_rememberedFocus = None;
+        return;
+    }
+    m_rememberedTop = top;
+}
+
+bool X11KeystrokeSender::rememberedNoWindow()
+{
+    resolveFocus();
+    return m_noWindowFocused;
 }
 
 bool X11KeystrokeSender::focusIsRemembered()
 {
-    if (m_rememberedTop == None || !available())
+    resolveFocus();
+    if (m_rememberedTop == None || !available() || !display())
         return true;
     IgnoreXErrors guard;
     Window focus = None;
     int revert = 0;
     XGetInputFocus(m_display, &focus, &revert);
-    return !isNowhere(focus, DefaultRootWindow(m_display)) && topLevel(focus) == m_rememberedTop;
+    return !isNowhere(focus, DefaultRootWindow(m_display))
+        && topLevel(m_display, focus) == m_rememberedTop;
 }
 
 void X11KeystrokeSender::restoreFocus()
 {
-    if (m_rememberedTop == None || !available())
+    resolveFocus();
+    if (m_rememberedTop == None || !available() || !display())
         return;
     IgnoreXErrors guard;
     const Window root = DefaultRootWindow(m_display);
@@ -360,13 +454,13 @@ void X11KeystrokeSender::restoreFocus()
     XGetInputFocus(m_display, &focus, &revert);
     // Only where the focus fell to no application window (none, the root, or a window manager
     // helper that manages no client): never take it from a window the user chose.
-    if (!isNowhere(focus, root) && clientWindow(topLevel(focus)) != None)
+    if (!isNowhere(focus, root) && clientWindow(m_display, topLevel(m_display, focus)) != None)
         return;
     XWindowAttributes attributes {};
     if (!XGetWindowAttributes(m_display, m_rememberedFocus, &attributes)
         || attributes.map_state != IsViewable)
         return;
-    if (const Window client = clientWindow(m_rememberedTop)) {
+    if (const Window client = clientWindow(m_display, m_rememberedTop)) {
         // Ask the window manager first, so it raises the window and tracks the focus change.
         XEvent event {};
         event.xclient.type = ClientMessage;

@@ -8,6 +8,7 @@
 #include <vector>
 
 typedef struct _XDisplay Display;
+struct xcb_connection_t;
 
 namespace kv::x11
 {
@@ -28,8 +29,16 @@ class X11KeystrokeSender : public KeystrokeSender
 {
 public:
     // display: the X display to use ("" for $DISPLAY); nullopt on a desktop without X11, where
-    // the sender is unavailable and sends nothing.
-    explicit X11KeystrokeSender(std::optional<std::string> display);
+    // the sender is unavailable and sends nothing. shared: an open connection to that display
+    // that outlives the sender (the toolkit's), or null.
+    //
+    // What must be known before the program's first window shows (are XTest and XKB there,
+    // which window has the focus) is asked in one round trip, over the shared connection where
+    // there is one, so the window is not kept waiting for a connection of the sender's own.
+    // The rest (the focused window's top-level, whether it is the window manager's own) is
+    // looked up at the first send, on the sender's own connection, which it also types over.
+    explicit X11KeystrokeSender(std::optional<std::string> display,
+                                xcb_connection_t *shared = nullptr);
     ~X11KeystrokeSender() override;
     X11KeystrokeSender(const X11KeystrokeSender &) = delete;
     X11KeystrokeSender &operator=(const X11KeystrokeSender &) = delete;
@@ -40,26 +49,28 @@ public:
     void rememberFocus() override;
     void restoreFocus() override;
     bool focusIsRemembered() override;
-    bool rememberedNoWindow() override { return m_noWindowFocused; }
+    bool rememberedNoWindow() override;
 
     // How long held modifier keys are waited for before they are released by force.
     void setHeldKeyTimeout(std::chrono::milliseconds timeout) { m_heldKeyTimeout = timeout; }
 
 private:
+    struct StartAnswers;
+    std::optional<StartAnswers> askStartQuestions();
+    void resolveFocus();
     Display *display();
     void waitForHeldKeys(const KeyboardMap &map);
     bool send(std::string_view keys, bool waitForHeld);
     bool typeStrokes(const std::vector<Stroke> &strokes, bool waitForHeld);
-    unsigned long topLevel(unsigned long window);
-    unsigned long clientWindow(unsigned long window);
-    bool windowManagerRuns();
 
     std::optional<std::string> m_displayName;
     bool m_opened = false;
     Display *m_display = nullptr;
+    xcb_connection_t *m_shared = nullptr;
     std::optional<bool> m_available;
     unsigned long m_rememberedFocus = 0;
     unsigned long m_rememberedTop = 0;
+    bool m_focusResolved = true;
     bool m_noWindowFocused = false;
     std::chrono::milliseconds m_heldKeyTimeout { 1000 };
 };
