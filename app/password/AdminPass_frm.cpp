@@ -30,15 +30,6 @@ constexpr char kEmptyPressesProperty[] = "AdminPass_frm.emptyPresses";
 
 const QColor kBackground(192, 192, 192);
 
-// The background tile of a window without a skin: plain background grey, so the tiled window
-// looks plain.
-QPixmap plainTile()
-{
-    QPixmap tile(33, 34);
-    tile.fill(kBackground);
-    return tile;
-}
-
 QRect twipsRect(int left, int top, int width, int height)
 {
     return { twips(left), twips(top), twips(width), twips(height) };
@@ -64,7 +55,7 @@ AdminPass_frm::AdminPass_frm(Password_frm &main)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(twipsRect(0, 0, 495, 510));
-    Image1->setPixmap(plainTile());
+    // Empty without a skin: the window then shows its plain background grey.
     Image1->hide();
 
     Label1 = new QLabel(QStringLiteral("Password:"), this);
@@ -133,6 +124,8 @@ void AdminPass_frm::load()
 
 void AdminPass_frm::paintEvent(QPaintEvent *)
 {
+    if (Image1->pixmap().isNull())
+        return;
     QPainter painter(this);
     painter.drawTiledPixmap(rect(), Image1->pixmap());
 }

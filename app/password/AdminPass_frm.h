@@ -33,7 +33,7 @@ public:
     QLineEdit *txtAdminPass = nullptr;
     QPushButton *cmdForgot = nullptr;
     QPushButton *cmdOK = nullptr;
-    QLabel *Image1 = nullptr; // hidden: holds the background tile
+    QLabel *Image1 = nullptr; // hidden: holds the skin's background tile, empty without a skin
 
 signals:
     void endProgramRequested();

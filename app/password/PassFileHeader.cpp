@@ -5,7 +5,8 @@
 #include "store/FixedValues.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <system_error>
 
 namespace kv
@@ -31,7 +32,9 @@ constexpr std::size_t kSkinPosition = 3;
 std::optional<std::vector<std::string>> readLeadingLines(
     const std::filesystem::path &path, std::size_t count)
 {
-    std::ifstream in(path, std::ios::binary);
+    // C streams, not C++ ones: this runs before the password window shows, and the first C++
+    // file stream sets up the library's locale machinery, which costs more than the read.
+    const std::unique_ptr<FILE, int (*)(FILE *)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!in)
         return std::nullopt;
     // Reads on until the lines wanted are whole (a line is whole once another begins after it)
@@ -44,15 +47,14 @@ std::optional<std::vector<std::string>> readLeadingLines(
             lines.emplace_back(line);
             return lines.size() <= count;
         });
-        const bool atEnd = in.eof();
-        if (atEnd || lines.size() > count) {
+        if (std::feof(in.get()) || lines.size() > count) {
             lines.resize(std::min(lines.size(), count));
             return lines;
         }
-        in.read(block, sizeof block);
-        if (in.bad())
+        const std::size_t got = std::fread(block, 1, sizeof block, in.get());
+        if (std::ferror(in.get()))
             return std::nullopt;
-        bytes.append(block, std::size_t(in.gcount()));
+        bytes.append(block, got);
     }
 }
 
