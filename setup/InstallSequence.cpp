@@ -82,6 +82,7 @@ void InstallSequence::run()
         platform().events().pumpEvents();
         wait(700);
         copy(kProgram, m_installFolder / kProgram, 0755);
+        copy(kPrintModule, m_installFolder / kPrintModule, 0644);
         wait(700);
 
         progress(20);

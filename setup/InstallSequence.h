@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/qt/PrintModule.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,9 +13,9 @@ namespace kv::installer {
 
 class Setup1_frm;
 
-// What OK in the setup window does: checks the hotkey letter, copies the program and its
-// companions from the setup folder into the install folder (and the shortcut library into the
-// private temporary folder), makes the desktop entry with the hotkey through the library's
+// What OK in the setup window does: checks the hotkey letter, copies the program, its print
+// module and its companions from the setup folder into the install folder (and the shortcut library
+// into the private temporary folder), makes the desktop entry with the hotkey through the library's
 // CreateShortcut, makes sure the hotkey listener runs and holds the key, and ends the installer
 // with the restart question. Any file that cannot be copied ends the install at once with the
 // error's number and description.
@@ -24,6 +26,7 @@ public:
 
     // Payload file names in the setup folder (and in the install folder).
     static constexpr const char *kProgram = "Kvane";
+    static constexpr const char *kPrintModule = print_module::kFileName;
     static constexpr const char *kListener = "kvhotkey";
     static constexpr const char *kReadme = "Readme.txt";
     // The desktop entries the library writes ("*.lnk" becomes "*.desktop").

@@ -82,7 +82,8 @@ void TestInstallE2E::initTestCase()
     KV_REQUIRE_DESKTOP(m_desktop);
     m_journey.emplace(*m_desktop);
     QDir().mkpath(QStringLiteral(KV_SCREENSHOT_DIR));
-    for (const char *name : {"setup", "Kvane", "libvanecut.so", "kvhotkey", "Readme.txt"})
+    for (const char *name :
+         {"setup", "Kvane", "libkvprint.so", "libvanecut.so", "kvhotkey", "Readme.txt"})
         QVERIFY2(QFile::exists(QStringLiteral(KV_SETUP_FOLDER "/") + QLatin1String(name)), name);
 }
 
@@ -124,6 +125,7 @@ void TestInstallE2E::installThenHotkeyStartsKeyvane()
     QCOMPARE(modeOf(folder), 0700u);
     QVERIFY(QFileInfo(folder + QStringLiteral("/Kvane")).isExecutable());
     QVERIFY(QFileInfo(folder + QStringLiteral("/kvhotkey")).isExecutable());
+    QVERIFY(QFile::exists(folder + QStringLiteral("/libkvprint.so")));
     QVERIFY(QFile::exists(folder + QStringLiteral("/Readme.txt")));
     QVERIFY(QFile::exists(m_user.filePath(QStringLiteral("data/applications/Keyvane.desktop"))));
     QVERIFY(QFile::exists(m_user.filePath(QStringLiteral("config/autostart/kvhotkey.desktop"))));

@@ -205,13 +205,11 @@ std::optional<WindowId> TestPrintE2E::openPrintDialog(WindowId settings)
 
 void TestPrintE2E::printsTheListThroughCups()
 {
-    // A program folder with the program and a password file of 120 entries.
+    // A program folder with the program, its print module and a password file of 120 entries.
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString program = folder.filePath(QStringLiteral("Kvane"));
-    QVERIFY(QFile::copy(QStringLiteral(KV_KVANE_PATH), program));
-    QFile(program).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                  | QFileDevice::ExeOwner);
+    const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+    QVERIFY(!program.isEmpty());
     kv::Holders h;
     h.txtAdmin = kAdmin;
     h.txtQuestion = "Pet?";

@@ -39,6 +39,7 @@ public:
         qputenv("XDG_RUNTIME_DIR", m_runtime.c_str());
 
         writeFile(m_setup / "Kvane", "the program, version 2");
+        writeFile(m_setup / "libkvprint.so", "the print module");
         writeFile(m_setup / "kvhotkey", "the hotkey listener");
         writeFile(m_setup / "Readme.txt", "Keyvane readme");
         std::filesystem::copy_file(KV_VANECUT_PATH, m_setup / "libvanecut.so");

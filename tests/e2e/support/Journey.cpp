@@ -1,11 +1,14 @@
 #include "Journey.h"
 
 #include "core/platform/RandomSource.h"
+#include "core/platform/qt/PrintModule.h"
 #include "core/platform/qt/QtFileServices.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -160,7 +163,10 @@ void Journey::unlockAndSend(const QString &password, const QString &letter) cons
 QString copyProgram(const QTemporaryDir &folder, const QString &program)
 {
     const QString copy = folder.filePath(QStringLiteral("Kvane"));
-    if (!QFile::copy(program, copy))
+    const QString module
+        = QFileInfo(program).dir().filePath(QLatin1String(print_module::kFileName));
+    if (!QFile::copy(program, copy)
+        || !QFile::copy(module, folder.filePath(QLatin1String(print_module::kFileName))))
         return {};
     QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                | QFileDevice::ExeOwner);

@@ -95,8 +95,8 @@ private:
     XDesktop &m_desktop;
 };
 
-// A copy of the Kvane program in that folder, as an installed Keyvane (its password file
-// beside it); empty when it could not be made.
+// A copy of the Kvane program and its print module in that folder, as an installed Keyvane
+// (its password file beside it); empty when it could not be made.
 QString copyProgram(const QTemporaryDir &folder, const QString &program);
 
 // Writes a password file at the path as the program writes one, its salts drawn from the

@@ -1,5 +1,7 @@
 #include "core/platform/qt/QtPlatform.h"
 
+#include "core/platform/qt/LazyPrinters.h"
+#include "core/platform/qt/PrintModule.h"
 #include "core/platform/qt/QtDialogs.h"
 #include "core/platform/qt/QtEventPump.h"
 #include "core/platform/qt/QtFileDialogs.h"
@@ -7,7 +9,6 @@
 #include "core/platform/qt/QtFolderBrowser.h"
 #include "core/platform/qt/QtHotkeyListener.h"
 #include "core/platform/qt/QtLauncher.h"
-#include "core/platform/qt/QtPrinters.h"
 #include "core/platform/qt/QtSystemRestart.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 
@@ -32,6 +33,13 @@ public:
         return QCoreApplication::applicationDirPath().toStdString();
     }
 };
+
+// The print module lives beside the program.
+QString printModulePath()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/')
+        + QLatin1String(print_module::kFileName);
+}
 
 // Keystrokes go through X11 on an X session (and under XWayland); elsewhere the sender reports
 // itself unavailable, which makes the program show its unsupported-system window.
@@ -62,7 +70,7 @@ struct QtPlatform::Impl {
     ExecutableFolder folder;
     QtLauncher launcher;
     QtFileDialogs fileDialogs;
-    QtPrinters printers;
+    LazyPrinters printers {printModulePath(), dialogs};
     QtFolderBrowser folderBrowser;
     QtSystemRestart restart;
     QtHotkeyListener hotkeys;

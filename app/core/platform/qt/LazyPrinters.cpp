@@ -1,0 +1,93 @@
+#include "core/platform/qt/LazyPrinters.h"
+
+#include "core/platform/Dialogs.h"
+#include "core/platform/qt/PrintModule.h"
+
+#include <dlfcn.h>
+
+namespace kv {
+
+LazyPrinters::LazyPrinters(QString modulePath, Dialogs &dialogs)
+    : m_modulePath(std::move(modulePath))
+    , m_dialogs(dialogs)
+{
+}
+
+LazyPrinters::~LazyPrinters() = default;
+
+Printers *LazyPrinters::loaded()
+{
+    if (m_tried)
+        return m_printers.get();
+    m_tried = true;
+    // Never unloaded: documents and dialogs made by it may outlive any one call.
+    void *module = dlopen(m_modulePath.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    const auto make = module
+        ? reinterpret_cast<print_module::MakePrinters>(dlsym(module, print_module::kEntryName))
+        : nullptr;
+    if (make)
+        m_printers.reset(make());
+    else
+        m_failure = QString::fromLocal8Bit(dlerror());
+    return m_printers.get();
+}
+
+PrinterSetup LazyPrinters::current()
+{
+    Printers *printers = loaded();
+    return printers ? printers->current() : PrinterSetup {};
+}
+
+QStringList LazyPrinters::installed()
+{
+    Printers *printers = loaded();
+    return printers ? printers->installed() : QStringList {};
+}
+
+bool LazyPrinters::makeCurrent(const QString &deviceName)
+{
+    Printers *printers = loaded();
+    return printers && printers->makeCurrent(deviceName);
+}
+
+bool LazyPrinters::setCopies(int copies)
+{
+    Printers *printers = loaded();
+    return printers && printers->setCopies(copies);
+}
+
+bool LazyPrinters::setDuplex(int duplex)
+{
+    Printers *printers = loaded();
+    return printers && printers->setDuplex(duplex);
+}
+
+bool LazyPrinters::setOrientation(int orientation)
+{
+    Printers *printers = loaded();
+    return printers && printers->setOrientation(orientation);
+}
+
+PrintDialogAnswer LazyPrinters::showPrintDialog(const PrintDialogRequest &request)
+{
+    if (Printers *printers = loaded())
+        return printers->showPrintDialog(request);
+    m_dialogs.messageBox({.text = QStringLiteral("Printing is not available: the print module\n%1\n"
+                                                 "cannot be loaded:\n%2")
+                                      .arg(m_modulePath, m_failure),
+                          .title = QStringLiteral("Keyvane"),
+                          .buttons = MsgButtons::OK,
+                          .icon = MsgIcon::Critical});
+    return {};
+}
+
+std::unique_ptr<PrintDocument> LazyPrinters::openDocument(const PageSetup &setup, PrintError *error)
+{
+    if (Printers *printers = loaded())
+        return printers->openDocument(setup, error);
+    if (error)
+        *error = {482, "Printer error: the print module cannot be loaded"};
+    return nullptr;
+}
+
+} // namespace kv
