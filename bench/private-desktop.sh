@@ -1,5 +1,6 @@
 # Sourced by the window benchmarks: starts a private X server (Xvfb -noreset) on a free display
-# with openbox as window manager, exports DISPLAY, and ends both when the sourcing script exits.
+# with openbox as window manager and a session bus, exports DISPLAY and the bus's address, and
+# ends them when the sourcing script exits.
 # The real X11 platform plugin is used, not offscreen.
 
 display=90
@@ -25,4 +26,10 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 sleep 0.5 # the window manager's own start-up windows are mapped by now
+# A session bus, as every desktop session has one. Without it each Qt program, while it starts,
+# forks to launch one (and fails): the fork and the copy-on-write faults it leaves behind land on
+# the programs' start-up at random and are nothing a user's start meets.
+bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 2>/dev/null)
+export DBUS_SESSION_BUS_ADDRESS=${bus%%$'\n'*}
+desktop_pids+=("${bus##*$'\n'}")
 unset QT_QPA_PLATFORM
