@@ -389,7 +389,6 @@ void X11KeystrokeSender::rememberFocus()
 {
     m_rememberedFocus = m_rememberedTop = None;
     m_noWindowFocused = false;
-    m_focusResolved = true;
     const auto answers = askStartQuestions();
     m_available = answers && answers->extensions;
     if (!*m_available)
@@ -398,14 +397,13 @@ void X11KeystrokeSender::rememberFocus()
     if (m_noWindowFocused)
         return;
     m_rememberedFocus = answers->focus;
-    m_focusResolved = false;
 }
 
 void X11KeystrokeSender::resolveFocus()
 {
-    if (m_focusResolved || !display())
+    // A remembered window without its top-level is still to be looked up.
+    if (m_rememberedFocus == None || m_rememberedTop != None || !display())
         return;
-    m_focusResolved = true;
     IgnoreXErrors guard;
     const Window top = topLevel(m_display, m_rememberedFocus);
     if (top == None) {
@@ -432,7 +430,8 @@ bool X11KeystrokeSender::rememberedNoWindow()
 bool X11KeystrokeSender::focusIsRemembered()
 {
     resolveFocus();
-    if (m_rememberedTop == None || !available() || !display())
+    // Only a looked-up window has a top-level, so the sender's connection is open.
+    if (m_rememberedTop == None)
         return true;
     IgnoreXErrors guard;
     Window focus = None;
@@ -445,7 +444,7 @@ bool X11KeystrokeSender::focusIsRemembered()
 void X11KeystrokeSender::restoreFocus()
 {
     resolveFocus();
-    if (m_rememberedTop == None || !available() || !display())
+    if (m_rememberedTop == None)
         return;
     IgnoreXErrors guard;
     const Window root = DefaultRootWindow(m_display);

@@ -70,7 +70,6 @@ private:
     std::optional<bool> m_available;
     unsigned long m_rememberedFocus = 0;
     unsigned long m_rememberedTop = 0;
-    bool m_focusResolved = true;
     bool m_noWindowFocused = false;
     std::chrono::milliseconds m_heldKeyTimeout { 1000 };
 };
