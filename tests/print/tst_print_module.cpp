@@ -34,7 +34,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(contents);
         }
-        LazyPrinters printers(path, desk.platform().dialogs());
+        LazyPrinters printers(desk.platform().folder(), desk.platform().dialogs());
 
         QVERIFY(printers.current().deviceName.isEmpty());
         QVERIFY(printers.installed().isEmpty());
@@ -56,9 +56,9 @@ private slots:
 
     void realModuleAnswersForTheSystemsPrinters()
     {
-        QTemporaryDir dir;
-        ScriptedDesktop desk(dir.path().toStdString());
-        LazyPrinters printers(QStringLiteral(KV_PRINT_MODULE_PATH), desk.platform().dialogs());
+        // The program folder the module was built into.
+        ScriptedDesktop desk(std::filesystem::path(KV_PRINT_MODULE_PATH).parent_path());
+        LazyPrinters printers(desk.platform().folder(), desk.platform().dialogs());
 
         QCOMPARE(printers.installed(), QPrinterInfo::availablePrinterNames());
         QCOMPARE(printers.current().deviceName.isEmpty(),

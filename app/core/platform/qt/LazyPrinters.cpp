@@ -1,14 +1,15 @@
 #include "core/platform/qt/LazyPrinters.h"
 
 #include "core/platform/Dialogs.h"
+#include "core/platform/ProgramFolder.h"
 #include "core/platform/qt/PrintModule.h"
 
 #include <dlfcn.h>
 
 namespace kv {
 
-LazyPrinters::LazyPrinters(QString modulePath, Dialogs &dialogs)
-    : m_modulePath(std::move(modulePath))
+LazyPrinters::LazyPrinters(ProgramFolder &folder, Dialogs &dialogs)
+    : m_folder(folder)
     , m_dialogs(dialogs)
 {
 }
@@ -17,11 +18,11 @@ LazyPrinters::~LazyPrinters() = default;
 
 Printers *LazyPrinters::loaded()
 {
-    if (m_tried)
+    if (!m_modulePath.empty())
         return m_printers.get();
-    m_tried = true;
+    m_modulePath = m_folder.programFolder() / print_module::kFileName;
     // Never unloaded: documents and dialogs made by it may outlive any one call.
-    void *module = dlopen(m_modulePath.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    void *module = dlopen(m_modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     const auto make = module
         ? reinterpret_cast<print_module::MakePrinters>(dlsym(module, print_module::kEntryName))
         : nullptr;
@@ -72,12 +73,13 @@ PrintDialogAnswer LazyPrinters::showPrintDialog(const PrintDialogRequest &reques
 {
     if (Printers *printers = loaded())
         return printers->showPrintDialog(request);
-    m_dialogs.messageBox({.text = QStringLiteral("Printing is not available: the print module\n%1\n"
-                                                 "cannot be loaded:\n%2")
-                                      .arg(m_modulePath, m_failure),
-                          .title = QStringLiteral("Keyvane"),
-                          .buttons = MsgButtons::OK,
-                          .icon = MsgIcon::Critical});
+    m_dialogs.messageBox(
+        {.text = QStringLiteral("Printing is not available: the print module\n%1\n"
+                                "cannot be loaded:\n%2")
+                     .arg(QString::fromStdString(m_modulePath.string()), m_failure),
+         .title = QStringLiteral("Keyvane"),
+         .buttons = MsgButtons::OK,
+         .icon = MsgIcon::Critical});
     return {};
 }
 

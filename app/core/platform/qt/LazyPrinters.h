@@ -4,19 +4,21 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <memory>
 
 namespace kv {
 
 class Dialogs;
+class ProgramFolder;
 
-// The system's printers from the print module (PrintModule.h), loaded at the first call. Where
-// the module cannot be loaded, the print dialog tells the user so (with the module's path and
-// the reason) instead of opening, and there are no printers.
+// The system's printers from the print module (PrintModule.h) in the program's folder, loaded at
+// the first call. Where the module cannot be loaded, the print dialog tells the user so (with
+// the module's path and the reason) instead of opening, and there are no printers.
 class LazyPrinters : public Printers {
 public:
-    // modulePath: the module's file; dialogs: where the failure is told.
-    LazyPrinters(QString modulePath, Dialogs &dialogs);
+    // folder: where the module is; dialogs: where the failure is told.
+    LazyPrinters(ProgramFolder &folder, Dialogs &dialogs);
     ~LazyPrinters() override;
 
     PrinterSetup current() override;
@@ -29,13 +31,14 @@ public:
     std::unique_ptr<PrintDocument> openDocument(const PageSetup &setup, PrintError *error) override;
 
 private:
-    // The module's printers; null when it cannot be loaded (the reason is in m_failure).
+    // The module's printers, loaded at the first call; null when it cannot be loaded (the reason
+    // is in m_failure).
     Printers *loaded();
 
-    QString m_modulePath;
+    ProgramFolder &m_folder;
     Dialogs &m_dialogs;
-    bool m_tried = false;
     std::unique_ptr<Printers> m_printers;
+    std::filesystem::path m_modulePath; // set once loading was tried
     QString m_failure;
 };
 

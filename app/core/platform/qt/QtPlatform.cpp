@@ -1,7 +1,6 @@
 #include "core/platform/qt/QtPlatform.h"
 
 #include "core/platform/qt/LazyPrinters.h"
-#include "core/platform/qt/PrintModule.h"
 #include "core/platform/qt/QtDialogs.h"
 #include "core/platform/qt/QtEventPump.h"
 #include "core/platform/qt/QtFileDialogs.h"
@@ -34,13 +33,6 @@ public:
     }
 };
 
-// The print module lives beside the program.
-QString printModulePath()
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/')
-        + QLatin1String(print_module::kFileName);
-}
-
 // Keystrokes go through X11 on an X session (and under XWayland); elsewhere the sender reports
 // itself unavailable, which makes the program show its unsupported-system window.
 std::optional<std::string> x11Display()
@@ -70,7 +62,7 @@ struct QtPlatform::Impl {
     ExecutableFolder folder;
     QtLauncher launcher;
     QtFileDialogs fileDialogs;
-    LazyPrinters printers {printModulePath(), dialogs};
+    LazyPrinters printers {folder, dialogs};
     QtFolderBrowser folderBrowser;
     QtSystemRestart restart;
     QtHotkeyListener hotkeys;
