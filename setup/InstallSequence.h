@@ -14,10 +14,10 @@ namespace kv::installer {
 class Setup1_frm;
 
 // What OK in the setup window does: checks the hotkey letter, copies the program, its print
-// module and its companions from the setup folder into the install folder (and the shortcut library
-// into the private temporary folder), makes the desktop entry with the hotkey through the library's
-// CreateShortcut, makes sure the hotkey listener runs and holds the key, and ends the installer
-// with the restart question. Any file that cannot be copied ends the install at once with the
+// module and its companions from the setup folder into the install folder (and the shortcut
+// library into the private temporary folder), makes the desktop entry with the hotkey through
+// the library's CreateShortcut, makes sure the hotkey listener runs and holds the key, and ends
+// the installer with the restart question. Any file that cannot be copied ends the install at once with the
 // error's number and description.
 class InstallSequence {
 public:
