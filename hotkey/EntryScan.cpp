@@ -4,14 +4,91 @@
 #include "HotkeyStatus.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kv::hotkey {
 
 namespace {
 
-constexpr std::uintmax_t kMaxEntrySize = 64 * 1024;
+constexpr std::size_t kMaxEntrySize = 64 * 1024;
+
+// The entry file's text, or why it cannot be had. A file of another type or too large is no
+// entry at all (an empty text with no reason).
+std::string readEntry(const std::filesystem::path &path, std::string &problem)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENXIO)
+            problem = std::string("it cannot be read (") + std::strerror(errno) + ")";
+        return {};
+    }
+    std::string text;
+    struct stat info { };
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+        && static_cast<std::size_t>(info.st_size) <= kMaxEntrySize) {
+        char block[4096];
+        for (;;) {
+            const ssize_t got = ::read(fd, block, sizeof block);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                problem = std::string("it cannot be read (") + std::strerror(errno) + ")";
+                text.clear();
+                break;
+            }
+            if (got == 0)
+                break;
+            text.append(block, static_cast<std::size_t>(got));
+            if (text.size() > kMaxEntrySize) { // grew while it was read
+                text.clear();
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+bool isProgramFile(const std::string &path)
+{
+    struct stat info { };
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+        && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The desktop-entry rule for Exec's program: a full path as it is, a bare name looked up in
+// PATH (its empty and relative parts name no folder the listener can vouch for).
+std::optional<std::string> programPath(const std::string &program, std::string &problem)
+{
+    if (program.empty())
+        return std::nullopt;
+    if (program.front() == '/')
+        return program;
+    if (program.find('/') != std::string::npos) {
+        problem = "its program " + program + " is a relative path";
+        return std::nullopt;
+    }
+    const char *path = std::getenv("PATH");
+    for (std::string_view rest = path ? path : ""; !rest.empty();) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        if (folder.empty() || folder.front() != '/')
+            continue;
+        const std::string candidate = std::string(folder) + "/" + program;
+        if (isProgramFile(candidate))
+            return candidate;
+    }
+    problem = "its program " + program + " is not found in PATH";
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -30,22 +107,19 @@ std::vector<ScannedEntry> scanEntries(const std::filesystem::path &folder)
         if (!stamp)
             continue; // gone since the listing
         entry.stamp = *stamp;
-        std::error_code statError;
-        if (std::filesystem::is_regular_file(path, statError)
-            && std::filesystem::file_size(path, statError) <= kMaxEntrySize && !statError) {
-            std::ifstream in(path, std::ios::binary);
-            const std::string text {
-                std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            if (const auto parsed = shortcut::parseDesktopEntry(text)) {
+        const std::string text = readEntry(path, entry.problem);
+        if (const auto parsed = shortcut::parseDesktopEntry(text)) {
+            if (const auto program = programPath(parsed->exec.front(), entry.problem)) {
                 entry.exec = parsed->exec;
-                if (!parsed->hidden)
-                    entry.key = parsed->hotkey;
+                entry.exec.front() = *program;
             }
+            if (!parsed->hidden)
+                entry.key = parsed->hotkey;
         }
         entries.push_back(std::move(entry));
     }
     std::sort(entries.begin(), entries.end(),
-        [](const ScannedEntry &a, const ScannedEntry &b) { return a.fileName < b.fileName; });
+              [](const ScannedEntry &a, const ScannedEntry &b) { return a.fileName < b.fileName; });
     return entries;
 }
 

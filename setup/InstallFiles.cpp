@@ -64,7 +64,9 @@ int CreateInstallFolder(const std::filesystem::path &folder)
     struct stat st { };
     if (::fstat(dir.get(), &st) != 0)
         return errno;
-    if (st.st_uid == ::getuid() && (st.st_mode & 07777) != 0700 && ::fchmod(dir.get(), 0700) != 0)
+    if (st.st_uid != ::getuid())
+        return EPERM;
+    if ((st.st_mode & 07777) != 0700 && ::fchmod(dir.get(), 0700) != 0)
         return errno;
     return 0;
 }

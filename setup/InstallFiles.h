@@ -8,8 +8,10 @@
 namespace kv::installer {
 
 // Creates the install folder with every missing parent. The folder itself is made private to
-// the user (0700) since it will hold the password file: a new one is created so, an existing
-// one owned by the user is tightened. A folder owned by someone else is left as it is.
+// the user (0700) since it will hold the password file and the programs the hotkey starts: a
+// new one is created so, an existing one owned by the user is tightened. A folder owned by
+// someone else (or a link to one) is refused with EPERM and left as it is: its owner could
+// replace the programs.
 int CreateInstallFolder(const std::filesystem::path &folder);
 
 // Copies the file at source over target with the given permissions. The copy is written to a

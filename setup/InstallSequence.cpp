@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <cerrno>
 #include <cstring>
 
 namespace kv::installer {
@@ -78,7 +79,16 @@ void InstallSequence::run()
     progress(10);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_form.CreateNewDirectory(m_form.txtJustPath->text());
+        // A folder someone else owns or that cannot be made private could have the programs
+        // the hotkey starts replaced by another user: nothing is installed there.
+        if (const int error = m_form.CreateNewDirectory(m_form.txtJustPath->text()))
+            throw Stop {error,
+                        QStringLiteral("The install folder %1 cannot be used: %2")
+                            .arg(pathText(m_installFolder),
+                                 error == EPERM
+                                     ? QStringLiteral("it belongs to another user, or cannot be "
+                                                      "made private to you")
+                                     : QString::fromLocal8Bit(std::strerror(error)))};
         platform().events().pumpEvents();
         wait(700);
         copy(kProgram, m_installFolder / kProgram, 0755);

@@ -136,9 +136,9 @@ void Setup1_frm::setInstallFolder(const QString &folder)
     txtJustPath->setText(QString::fromStdString(WithoutFinalSeparator(folder.toStdString(), '/')));
 }
 
-void Setup1_frm::CreateNewDirectory(const QString &path)
+int Setup1_frm::CreateNewDirectory(const QString &path)
 {
-    CreateInstallFolder(QFile::encodeName(path).toStdString());
+    return CreateInstallFolder(QFile::encodeName(path).toStdString());
 }
 
 void Setup1_frm::cmdChangeLocation_Click()

@@ -17,9 +17,9 @@ public:
 
     // Sets txtPath (with its tool tip) and txtJustPath to the folder, given with its final "/".
     void setInstallFolder(const QString &folder);
-    // Creates the folder with its missing parents, private to the user; errors are the
-    // install's next step's business.
-    void CreateNewDirectory(const QString &path);
+    // Creates the folder with its missing parents, private to the user (see
+    // CreateInstallFolder). Returns 0 or the errno of why the folder cannot be used.
+    int CreateNewDirectory(const QString &path);
 
     QWidget *Frame1 = nullptr;
     QLabel *Label3 = nullptr;

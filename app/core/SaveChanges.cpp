@@ -68,8 +68,8 @@ Choice askAboutChangedFile(const fs::path &path, const fs::path &copy)
 SaveOutcome askAfterFailure(const WriteResult &failed, SaveWay way)
 {
     QString text = QStringLiteral("Keyvane could not save your passwords.\n\n")
-        + QString::fromStdString(failed.error)
-        + QStringLiteral("\n\nThe file on the disk was not changed.\n");
+        + QString::fromStdString(failed.error) + QStringLiteral("\n\n") + oldFileWords(failed)
+        + QStringLiteral("\n");
     if (way == SaveWay::Exit)
         text += QStringLiteral(
             "Close Keyvane without saving your changes?\n\n"
@@ -89,7 +89,26 @@ SaveOutcome askAfterFailure(const WriteResult &failed, SaveWay way)
 
 } // namespace
 
-SaveOutcome SaveChanges(Holders &holders, SaveWay way)
+QString oldFileWords(const WriteResult &failed)
+{
+    switch (failed.oldFile) {
+    case WriteResult::OldFile::Untouched:
+        break;
+    case WriteResult::OldFile::Restored:
+        return QStringLiteral("The file on the disk still holds its old contents.");
+    case WriteResult::OldFile::MayBeDamaged:
+        return QStringLiteral("The file on the disk may be damaged: it could be neither written "
+                              "whole nor given back its old contents. ")
+            + (failed.keptAt.empty()
+                   ? QStringLiteral("Its old contents could not be kept anywhere either; Keyvane "
+                                    "still holds your passwords, so save them again once the "
+                                    "problem is put right.")
+                   : QStringLiteral("Its old contents were kept in\n") + shown(failed.keptAt));
+    }
+    return QStringLiteral("The file on the disk was not changed.");
+}
+
+OwnFileWrite WriteOwnPassFile(Holders &holders)
 {
     FileServices &files = platform().files();
     const fs::path &path = holders.txtPath;
@@ -104,7 +123,7 @@ SaveOutcome SaveChanges(Holders &holders, SaveWay way)
         const fs::path copy = copyPathBeside(path, files);
         switch (askAboutChangedFile(path, copy)) {
         case Choice::Back:
-            return SaveOutcome::Stay;
+            return {};
         case Choice::Copy:
             target = copy;
             expected = {};
@@ -120,12 +139,34 @@ SaveOutcome SaveChanges(Holders &holders, SaveWay way)
             break;
         }
     }
-    const WriteResult result
+    OwnFileWrite outcome;
+    outcome.result
         = files.writeFile(target, PassFileBytes(holders, platform().random()), &expected);
-    if (!result.ok)
-        return askAfterFailure(result, way);
-    if (!asCopy)
+    const WriteResult &result = outcome.result;
+    // A failed attempt that wrote to the file leaves it as `written` says: this run's own doing.
+    const bool changedTheFile = result.ok || result.written.kind != FileIdentity::Kind::None;
+    if (!asCopy && changedTheFile)
         holders.loadedFile = FileOrigin {target != path, target, result.written};
+    if (result.ok)
+        files.removeLeftovers(target);
+    outcome.status = !result.ok ? OwnFileWrite::Status::Failed
+        : asCopy                ? OwnFileWrite::Status::WrittenAsCopy
+                                : OwnFileWrite::Status::Written;
+    return outcome;
+}
+
+SaveOutcome SaveChanges(Holders &holders, SaveWay way)
+{
+    const OwnFileWrite written = WriteOwnPassFile(holders);
+    switch (written.status) {
+    case OwnFileWrite::Status::Back:
+        return SaveOutcome::Stay;
+    case OwnFileWrite::Status::Failed:
+        return askAfterFailure(written.result, way);
+    case OwnFileWrite::Status::Written:
+    case OwnFileWrite::Status::WrittenAsCopy:
+        break;
+    }
     return SaveOutcome::Saved;
 }
 

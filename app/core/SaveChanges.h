@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/platform/FileServices.h"
+
+#include <QString>
+
 namespace kv {
 
 struct Holders;
@@ -25,5 +29,26 @@ enum class SaveWay {
 // chooses whether to go on without saving (No, the default, stays). On success the holders
 // record the file just written as the loaded one.
 SaveOutcome SaveChanges(Holders &holders, SaveWay way);
+
+// The checked write underneath SaveChanges, for every writer of the program's own file (a
+// backup onto it among them): the question about a file changed behind the program's back,
+// the write, and the record of what this run left at the path, also after a failed attempt
+// that changed the file (so that the next save does not take it for someone else's change).
+// Leftovers of killed saves beside the file are cleared after a write.
+struct OwnFileWrite {
+    enum class Status {
+        Written, // over the password file
+        WrittenAsCopy, // beside it, at the user's word (result.path)
+        Back, // the user chose to go back: nothing was written
+        Failed, // result says why
+    };
+    Status status = Status::Back;
+    WriteResult result;
+};
+OwnFileWrite WriteOwnPassFile(Holders &holders);
+
+// What a failed write left of the file at its path, in words for the user: unchanged, given
+// back its old contents, or possibly damaged and where its old contents were kept.
+QString oldFileWords(const WriteResult &failed);
 
 } // namespace kv

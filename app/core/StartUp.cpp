@@ -14,8 +14,7 @@
 #include <QApplication>
 #include <QPointer>
 
-namespace kv
-{
+namespace kv {
 
 bool Password_frm::load()
 {
@@ -40,6 +39,9 @@ bool Password_frm::load()
     const std::filesystem::path path = defaultPassFilePath();
     if (m_holders.txtPath.empty())
         m_holders.txtPath = path;
+
+    // Temporary copies that killed saves left behind are cleared before anything is read.
+    platform().files().removeLeftovers(platform().files().origin(path).resolved);
 
     EventPump &events = platform().events();
     bool needsSetup = false;

@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/HelpTexts.h"
 #include "core/Password_frm.h"
+#include "core/SaveChanges.h"
 #include "core/platform/Platform.h"
 #include "store/CFileDialog.h"
 #include "store/Holders.h"
@@ -14,6 +15,21 @@
 
 namespace kv {
 
+namespace {
+
+// Both paths end at one place: writing one replaces the file of the other.
+bool leadsToSameFile(const std::filesystem::path &a, const std::filesystem::path &b,
+                     FileServices &files)
+{
+    std::error_code errorA;
+    std::error_code errorB;
+    const auto placeA = std::filesystem::weakly_canonical(files.origin(a).resolved, errorA);
+    const auto placeB = std::filesystem::weakly_canonical(files.origin(b).resolved, errorB);
+    return !errorA && !errorB && placeA == placeB;
+}
+
+} // namespace
+
 void BackupCopy::attach(QPushButton *cmdSave, Password_frm &main)
 {
     QObject::connect(cmdSave, &QPushButton::clicked, cmdSave,
@@ -24,7 +40,7 @@ void BackupCopy::attach(QPushButton *cmdSave, Password_frm &main)
                      });
 }
 
-void BackupCopy::run(const Holders &holders, QWidget *owner)
+void BackupCopy::run(Holders &holders, QWidget *owner)
 {
     CFileDialog chooser;
     chooser.setFileName(QStringLiteral("Pw.kvn"));
@@ -59,15 +75,26 @@ void BackupCopy::run(const Holders &holders, QWidget *owner)
         }
     }
 
-    const SaveResult saved = SavePassFile(path, holders, desktop.random(), desktop.files());
+    FileServices &files = desktop.files();
+    WriteResult saved;
+    QString savedTo = chosen;
+    if (leadsToSameFile(path, holders.txtPath, files)) {
+        const OwnFileWrite written = WriteOwnPassFile(holders);
+        if (written.status == OwnFileWrite::Status::Back)
+            return;
+        saved = written.result;
+        if (written.status == OwnFileWrite::Status::WrittenAsCopy)
+            savedTo = QString::fromStdString(saved.path.string());
+    } else {
+        saved = SavePassFile(files.origin(path).resolved, holders, desktop.random(), files);
+    }
     if (!saved.ok) {
         desktop.msgBox(QString::fromStdString(saved.error)
-                           + QStringLiteral("\n\nNo backup was made; a file already at that "
-                                            "place is left as it was."),
+                           + QStringLiteral("\n\nNo backup was made. ") + oldFileWords(saved),
                        MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Backup Failed"));
         return;
     }
-    desktop.msgBox(QStringLiteral("Password file has been saved to:\n") + chosen, MsgButtons::OK,
+    desktop.msgBox(QStringLiteral("Password file has been saved to:\n") + savedTo, MsgButtons::OK,
                    MsgIcon::Information, QStringLiteral("File Saved"));
 }
 

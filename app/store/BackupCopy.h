@@ -18,8 +18,10 @@ public:
 
     // Asks where, asks before replacing a file, writes the copy as a whole (a file already there
     // stays as it was until the new one is complete, and stays so when the write fails) and tells
-    // the user the outcome.
-    static void run(const Holders &holders, QWidget *owner);
+    // the user the outcome. A link is written through: the copy replaces the file it leads to,
+    // in that file's folder. A place that leads to the program's own password file is written
+    // as a save of it, with a save's checks, and recorded as the file this run wrote.
+    static void run(Holders &holders, QWidget *owner);
 };
 
 } // namespace kv

@@ -1,15 +1,12 @@
 #include "store/PassFile.h"
 
 #include "core/platform/FileServices.h"
+#include "core/platform/posix/ReadFile.h"
 #include "store/Cipher.h"
 #include "store/EntryLine.h"
 #include "store/FileLines.h"
 #include "store/FixedValues.h"
 #include "store/Holders.h"
-
-#include <cerrno>
-#include <fstream>
-#include <system_error>
 
 namespace kv {
 
@@ -73,38 +70,26 @@ LoadResult LoadPassFile(Holders &holders, std::string *unreadable)
 {
     if (holders.txtAdmin.empty())
         return LoadResult::NoKey;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(holders.txtPath, ec))
+    // Opened without blocking and checked on the descriptor: a FIFO or device put at the name
+    // is never read (it counts as no file, as one seen before the open would).
+    const FileContents file = posix::readRegularFile(holders.txtPath, kMaxPassFileBytes);
+    switch (file.status) {
+    case FileContents::Status::Read:
+        return LoadPassFileBytes(file.bytes, holders);
+    case FileContents::Status::Missing:
+    case FileContents::Status::NotAFile:
         return LoadResult::GoodPassword;
-    // A file that cannot be opened or read is reported like a wrong password; the stream is
-    // read in blocks so a read error ends the loop instead of escaping as an exception.
-    const auto cannotRead = [unreadable] {
-        if (unreadable) {
-            const int error = errno;
-            *unreadable = error ? std::generic_category().message(error)
-                                : std::string("it cannot be read");
-        }
-        return LoadResult::BadPassword;
-    };
-    errno = 0;
-    std::ifstream in(holders.txtPath, std::ios::binary);
-    if (!in)
-        return cannotRead();
-    std::string bytes;
-    std::error_code sizeError;
-    const auto size = std::filesystem::file_size(holders.txtPath, sizeError);
-    if (!sizeError)
-        bytes.reserve(std::size_t(size));
-    char block[1 << 16];
-    try {
-        while (in.read(block, sizeof block) || in.gcount() > 0)
-            bytes.append(block, std::size_t(in.gcount()));
-    } catch (const std::exception &) {
-        return cannotRead();
+    case FileContents::Status::TooLarge:
+    case FileContents::Status::Failed:
+        break;
     }
-    if (in.bad())
-        return cannotRead();
-    return LoadPassFileBytes(bytes, holders);
+    // A file that cannot be opened or read is reported like a wrong password.
+    if (unreadable)
+        *unreadable = file.status == FileContents::Status::TooLarge
+            ? std::string("it is larger than any password file")
+            : file.error.empty() ? std::string("it cannot be read")
+                                 : file.error;
+    return LoadResult::BadPassword;
 }
 
 std::string PassFileBytes(const Holders &holders, RandomSource &random)
@@ -128,7 +113,7 @@ std::string PassFileBytes(const Holders &holders, RandomSource &random)
 }
 
 SaveResult SavePassFile(const std::filesystem::path &path, const Holders &holders,
-                         RandomSource &random, FileServices &files)
+                        RandomSource &random, FileServices &files)
 {
     return files.writeFile(path, PassFileBytes(holders, random));
 }

@@ -21,6 +21,10 @@ enum class LoadResult {
 // "Good Password", "Bad Password", "Corrupt File" (empty for NoKey).
 std::string_view loadResultText(LoadResult result);
 
+// The largest password file read: far above any list a person keeps, and a bound for a file
+// that never ends (a link to a system file).
+inline constexpr std::size_t kMaxPassFileBytes = std::size_t(256) << 20;
+
 // Reads the password file at holders.txtPath with holders.txtAdmin as key. Fills
 // txtEncryptedAdmin, txtQuestion, the reserved values and txtDefaults, and appends the entries to
 // lstDesc (which is not cleared first). No ordinary file at the path loads nothing and is
@@ -41,6 +45,6 @@ std::string PassFileBytes(const Holders &holders, RandomSource &random);
 // SaveChanges, which asks first when the file changed since it was loaded).
 using SaveResult = WriteResult;
 SaveResult SavePassFile(const std::filesystem::path &path, const Holders &holders,
-                         RandomSource &random, FileServices &files);
+                        RandomSource &random, FileServices &files);
 
 } // namespace kv

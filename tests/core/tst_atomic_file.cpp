@@ -3,6 +3,7 @@
 // writing in place where the folder refuses new files.
 
 #include "core/platform/qt/QtFileServices.h"
+#include "support/FileSizeLimit.h"
 #include "support/ReadOnlyFile.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/SmallDisk.h"
@@ -11,10 +12,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -57,6 +61,28 @@ QStringList entriesOf(const fs::path &folder)
 }
 
 const std::string kOld("\x86\x87\x88\r\nold contents\r\n");
+
+// Bytes that differ at every position from those of another pattern.
+std::string pattern(std::size_t size, char first)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = char(first + i % 23);
+    return bytes;
+}
+
+// Whether this process can reserve space on the disk of the folder (a preloaded library may
+// stand for a file system that cannot).
+bool canReserve(const fs::path &folder)
+{
+    const fs::path probe = folder / "reserve-probe";
+    const int fd = ::open(probe.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const bool reserved = fd >= 0 && ::fallocate(fd, 0, 0, 4096) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    ::unlink(probe.c_str());
+    return reserved;
+}
 
 } // namespace
 
@@ -252,6 +278,94 @@ private slots:
             QCOMPARE(result.written.inode, expected.inode);
             QCOMPARE(result.written, m_files.identify(m_path));
         }
+    }
+
+    // Writing in place that cannot be finished leaves the old bytes, whether the disk could
+    // reserve the new size first or not (run once as it is and once with reservation refused),
+    // and the result says what became of the file and what stands there now.
+    void inPlaceWriteThatCannotFinishKeepsTheOldBytes_data()
+    {
+        QTest::addColumn<int>("oldSize");
+        QTest::addColumn<int>("newSize");
+        QTest::newRow("new contents past the limit") << 3000 << 6000;
+        QTest::newRow("limit inside the old file") << 6000 << 6000;
+        QTest::newRow("shorter contents, limit inside the old file") << 6000 << 5000;
+    }
+    void inPlaceWriteThatCannotFinishKeepsTheOldBytes()
+    {
+        QFETCH(int, oldSize);
+        QFETCH(int, newSize);
+        const bool reservationExpected = !std::getenv("KV_EXPECT_NO_RESERVATION");
+        QCOMPARE(canReserve(m_folder), reservationExpected);
+        const std::string old = pattern(std::size_t(oldSize), 'a');
+        writeBytes(m_path, old);
+        const FileIdentity expected = m_files.identify(m_path);
+        test::ReadOnlyFolder folder(m_folder);
+        if (!folder.active())
+            QSKIP("this system cannot make a folder refuse new files");
+        WriteResult result;
+        {
+            test::FileSizeLimit limit(4096);
+            QVERIFY(limit.active());
+            result = m_files.writeFile(m_path, pattern(std::size_t(newSize), 'A'), &expected);
+        }
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.find(std::strerror(EFBIG)) != std::string::npos,
+                 result.error.c_str());
+        QCOMPARE(readBytes(m_path), old);
+        QVERIFY(result.oldFile != WriteResult::OldFile::MayBeDamaged);
+        QVERIFY(result.keptAt.empty());
+        // Whatever the attempt did to the file's time, the result names the file as it is now.
+        QCOMPARE(result.written, m_files.identify(m_path));
+        if (result.oldFile == WriteResult::OldFile::Untouched)
+            QCOMPARE(result.written, expected);
+    }
+
+    // The temporary files that killed writes leave beside the file are removed, and nothing
+    // else: not a running write's file, nor anything of another name, kind or owner.
+    void leftoversOfKilledWritesAreRemoved()
+    {
+        const fs::path other = m_folder / "other.txt";
+        writeBytes(other, kOld);
+        writeBytes(m_path, kOld);
+        const QStringList removed {".Pw.kvn.Ab3xYz", ".Pw.kvn.000000"};
+        for (const QString &name : removed)
+            writeBytes(m_folder / name.toStdString(), "a killed save's copy");
+        QStringList kept {".Pw.kvn.Ab3xY",  ".Pw.kvn.Ab3xYzz",   ".Pw.kvn.Ab3x-z",
+                          "Pw.kvn.Ab3xYz",  ".Other.kvn.Ab3xYz", ".Pw.kvn.Held01",
+                          ".Pw.kvn.Link01", ".Pw.kvn.Fifo01",    ".Pw.kvn.Dir001",
+                          ".Pw.kvn.Theirs", ".Pw.kvn.Hard01"};
+        for (const QString &name : kept) {
+            const fs::path at = m_folder / name.toStdString();
+            if (name.endsWith("Link01"))
+                fs::create_symlink(other, at);
+            else if (name.endsWith("Fifo01"))
+                QCOMPARE(::mkfifo(at.c_str(), 0600), 0);
+            else if (name.endsWith("Dir001"))
+                fs::create_directory(at);
+            else if (name.endsWith("Hard01"))
+                fs::create_hard_link(other, at);
+            else
+                writeBytes(at, "not a leftover");
+        }
+        // Only root can give a file away; elsewhere that case is left out.
+        if (::chown((m_folder / ".Pw.kvn.Theirs").c_str(), 65534, 65534) != 0) {
+            fs::remove(m_folder / ".Pw.kvn.Theirs");
+            kept.removeAll(".Pw.kvn.Theirs");
+        }
+        const int running = ::open((m_folder / ".Pw.kvn.Held01").c_str(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(running >= 0);
+        QCOMPARE(::flock(running, LOCK_EX), 0);
+
+        QCOMPARE(m_files.removeLeftovers(m_path), int(removed.size()));
+        ::close(running);
+        const QStringList left = entriesOf(m_folder);
+        for (const QString &name : removed)
+            QVERIFY2(!left.contains(name), qPrintable(name));
+        for (const QString &name : kept)
+            QVERIFY2(left.contains(name), qPrintable(name));
+        QCOMPARE(readBytes(other), kOld);
+        QCOMPARE(readBytes(m_path), kOld);
     }
 
     // A link leads to its final file; a link whose file is missing still names where it goes.

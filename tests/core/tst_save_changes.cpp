@@ -5,6 +5,7 @@
 #include "MainFixture.h"
 
 #include "core/SaveChanges.h"
+#include "support/FileSizeLimit.h"
 #include "support/ReadOnlyFile.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/SmallDisk.h"
@@ -102,6 +103,9 @@ private slots:
     void whateverHeldTheNameBecomesAPrivateFile_data();
     void whateverHeldTheNameBecomesAPrivateFile();
     void readOnlyFolderSavesInPlace();
+    void failedInPlaceSaveTellsWhatBecameOfTheFile_data();
+    void failedInPlaceSaveTellsWhatBecameOfTheFile();
+    void savesClearLeftoversOfKilledSaves();
 
 private:
     QTemporaryDir m_runtime;
@@ -407,6 +411,79 @@ void TestSaveChanges::readOnlyFolderSavesInPlace()
     QVERIFY2(f.desk.messageBoxes().empty(), "saved without a word");
     QVERIFY(f.holders().chkSend);
     QCOMPARE(descriptionsIn(f.passFile), std::vector<std::string>({"One", "Two"}));
+}
+
+// A save in place that the disk stops half-way (a file-size limit stands for a full disk; this
+// test also runs on a file system that cannot reserve space): the file keeps its old bytes, the
+// message says what became of it, and the run's own attempt is not later blamed on someone else.
+void TestSaveChanges::failedInPlaceSaveTellsWhatBecameOfTheFile_data()
+{
+    QTest::addColumn<int>("percent"); // the limit, in per cent of the old file's size
+    QTest::newRow("stopped inside the old file") << 50;
+    QTest::newRow("stopped past the old file") << 101;
+}
+
+void TestSaveChanges::failedInPlaceSaveTellsWhatBecameOfTheFile()
+{
+    QFETCH(int, percent);
+    MainFixture f;
+    std::vector<std::string> many;
+    for (int i = 0; i < 150; ++i)
+        many.push_back("Entry number " + std::to_string(i));
+    f.writePassFile("100000", many);
+    QVERIFY(f.startUnlocked());
+    f.main->cmdSetup->click();
+    addEntry(f, std::string(3000, 'N'));
+    const std::string before = f.fileBytes();
+    ReadOnlyFolder folder(f.folder);
+    if (!folder.active())
+        QSKIP("this system cannot make a folder refuse new files");
+    {
+        FileSizeLimit limit(before.size() * std::size_t(percent) / 100);
+        QVERIFY(limit.active());
+        f.main->cmdExit2->click(); // No, the default: stay in setup mode
+    }
+    QCOMPARE(f.fileBytes(), before);
+    const auto shown = f.desk.messageBoxes();
+    QCOMPARE(shown.size(), std::size_t(1));
+    QCOMPARE(shown[0].title, QStringLiteral("Passwords Not Saved"));
+    QVERIFY2(shown[0].text.contains(QString::fromLatin1(std::strerror(EFBIG))),
+             qPrintable(shown[0].text));
+    // The words match the file: never "damaged" for a whole file, and "not changed" only when
+    // the save never wrote to it.
+    const bool recorded
+        = f.holders().loadedFile.identity == f.desk.platform().files().identify(f.passFile);
+    QVERIFY2(shown[0].text.contains(QStringLiteral("The file on the disk was not changed."))
+                 || shown[0].text.contains(
+                     QStringLiteral("The file on the disk still holds its old contents.")),
+             qPrintable(shown[0].text));
+    QVERIFY2(recorded, "the file as the failed attempt left it is this run's own");
+    QVERIFY(!shown[0].text.contains(QStringLiteral("damaged")));
+
+    // Once the disk takes the file, the next Close saves it without asking about a change.
+    f.main->cmdExit2->click();
+    QCOMPARE(f.desk.messageBoxes().size(), std::size_t(1));
+    QVERIFY(f.holders().chkSend);
+    QCOMPARE(descriptionsIn(f.passFile).size(), many.size() + 1);
+}
+
+// A copy a killed save left beside the file (complete, loadable, perhaps under an old password)
+// is removed by the next save and at the next start; another program's file is not.
+void TestSaveChanges::savesClearLeftoversOfKilledSaves()
+{
+    MainFixture f;
+    f.writePassFile("100000", {"One"});
+    const fs::path killed = f.folder / ".Pw.kvn.k1LLed";
+    const fs::path foreign = f.folder / ".Pw.kvn.notes";
+    fs::copy_file(f.passFile, killed);
+    std::ofstream(foreign) << "someone's notes";
+    QVERIFY(f.startUnlocked());
+    QVERIFY2(!fs::exists(killed), "removed at the start");
+    fs::copy_file(f.passFile, killed);
+    f.main->cmdSetup->click();
+    f.main->cmdExit2->click();
+    QVERIFY2(!fs::exists(killed), "removed after the save");
+    QVERIFY(fs::exists(foreign));
 }
 
 QTEST_MAIN(TestSaveChanges)

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using kv::HotkeyStatus;
 using kv::MsgResult;
@@ -124,6 +126,13 @@ private slots:
             << "temp is a link"
             << "1 The temporary folder %run%/KVNTemp cannot be used: Operation not permitted"
             << "40%";
+        // Its owner could replace the programs the hotkey starts: nothing is installed there.
+        const QString foreign = "1 The install folder %home%/Kvane/ cannot be used: it belongs to "
+                                "another user, or cannot be made private to you";
+        QTest::newRow("install folder owned by another user")
+            << "foreign folder" << foreign << "10%";
+        QTest::newRow("install folder a link to another user's folder")
+            << "link to foreign folder" << foreign << "10%";
         QTest::newRow("library without CreateShortcut")
             << "no symbol"
             << "453 Can't find DLL entry point CreateShortcut in %run%/KVNTemp/libvanecut.so"
@@ -147,6 +156,15 @@ private slots:
             fs::create_directory(elsewhere);
             fs::create_directory_symlink(elsewhere, m_f->runtimeFolder() / "KVNTemp");
         }
+        if (fault.endsWith("foreign folder")) {
+            const fs::path theirs = fault == "foreign folder" ? m_f->installFolder() : elsewhere;
+            fs::create_directory(theirs);
+            ::chmod(theirs.c_str(), 0777);
+            if (::chown(theirs.c_str(), 65534, 65534) != 0)
+                QSKIP("only root can give a folder to another user here");
+            if (theirs != m_f->installFolder())
+                fs::create_directory_symlink(theirs, m_f->installFolder());
+        }
         message.replace("%setup%", QString::fromStdString(setup.string()))
             .replace("%home%", QString::fromStdString(m_f->home().string()))
             .replace("%run%", QString::fromStdString(m_f->runtimeFolder().string()));
@@ -163,6 +181,10 @@ private slots:
         QVERIFY(!fs::exists(m_f->desktopEntry()));
         QVERIFY(!happened(m_f->desktop().timeline(), DesktopEvent::Kind::ListenerStart));
         QVERIFY(!fs::exists(elsewhere) || fs::is_empty(elsewhere));
+        if (fault.endsWith("foreign folder")) {
+            QVERIFY(fs::is_empty(m_f->installFolder()));
+            QCOMPARE(m_f->mode(fs::canonical(m_f->installFolder())), 0777u);
+        }
     }
 
     // An older copy at the target does not make a failed copy look like success.

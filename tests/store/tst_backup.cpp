@@ -3,6 +3,7 @@
 #include "settings/Defaults_frm.h"
 #include "support/ReadOnlyFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 
@@ -86,6 +87,10 @@ private slots:
     void failedWriteIsReportedAndOldFileKept_data();
     void failedWriteIsReportedAndOldFileKept();
     void noPasswordCopyOpensWithTheNoPasswordKey();
+    void linkIsWrittenThroughToItsFile_data();
+    void linkIsWrittenThroughToItsFile();
+    void backupOntoTheProgramsOwnFileIsASave_data();
+    void backupOntoTheProgramsOwnFileIsASave();
     void helpModeOnlyExplains();
 };
 
@@ -228,6 +233,92 @@ void TstBackup::noPasswordCopyOpensWithTheNoPasswordKey()
     QCOMPARE(b.shown(), boxes({kFileSaved(b.targetText)}));
     QCOMPARE(b.load(std::string(fixed::kNoPasswordKey)).lstDesc, b.f.holders().lstDesc);
     QCOMPARE(b.load().lstDesc, std::vector<std::string> {"<not loaded>"});
+}
+
+// A backup place that is a link (to a stick, say) updates the file the link leads to, written
+// whole in that file's folder; the link stays a link.
+void TstBackup::linkIsWrittenThroughToItsFile_data()
+{
+    QTest::addColumn<bool>("fileThere");
+    QTest::newRow("link to an older backup") << true;
+    QTest::newRow("link to a file not made yet") << false;
+}
+
+void TstBackup::linkIsWrittenThroughToItsFile()
+{
+    QFETCH(bool, fileThere);
+    BackupFixture b;
+    QTemporaryDir stick;
+    const std::filesystem::path real = stick.path().toStdString() + "/Backup.kvn";
+    if (fileThere)
+        std::ofstream(real, std::ios::binary) << "the older backup";
+    std::filesystem::create_symlink(real, b.target);
+    b.f.desk.answer(MsgResult::Yes);
+    b.backUp();
+    QCOMPARE(b.shown(), boxes({kReplace(b.targetText), kFileSaved(b.targetText)}));
+    QVERIFY(std::filesystem::is_symlink(b.target));
+    QCOMPARE(b.load().lstDesc, b.f.holders().lstDesc);
+    QCOMPARE(QDir(stick.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList {"Backup.kvn"});
+    struct stat st { };
+    QCOMPARE(::lstat(real.c_str(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+}
+
+// A backup whose place is the program's own password file (by its name or through a link) is
+// a save of it: another run's save there is not overwritten without the save's question, and
+// the file written is recorded, so the next Close asks nothing about it.
+void TstBackup::backupOntoTheProgramsOwnFileIsASave_data()
+{
+    QTest::addColumn<bool>("viaLink");
+    QTest::addColumn<bool>("otherRunSaved");
+    QTest::newRow("by its name") << false << false;
+    QTest::newRow("through a link") << true << false;
+    QTest::newRow("after another run's save, go back") << false << true;
+}
+
+void TstBackup::backupOntoTheProgramsOwnFileIsASave()
+{
+    QFETCH(bool, viaLink);
+    QFETCH(bool, otherRunSaved);
+    BackupFixture b;
+    if (viaLink)
+        std::filesystem::create_symlink(b.f.passFile, b.target);
+    else
+        b.targetText = QString::fromStdString(b.f.passFile.string());
+    if (otherRunSaved) {
+        Holders other;
+        QCOMPARE(b.f.reload(other), LoadResult::GoodPassword);
+        other.lstDesc.push_back(entryline::build({"Theirs", "u", "p", "{@USER@}", {}, 'P'}));
+        QVERIFY(SavePassFile(b.f.passFile, other, b.f.desk.platform().random(),
+                             b.f.desk.platform().files())
+                    .ok);
+    }
+    const std::string before = b.f.fileBytes();
+    b.f.holders().lstDesc.push_back(entryline::build({"Mine", "u", "p", "{@USER@}", {}, 'P'}));
+    b.f.desk.answer(MsgResult::Yes); // replace the file
+    if (otherRunSaved)
+        b.f.desk.answer(MsgResult::Cancel); // the changed file: go back
+    b.backUp();
+    QStringList shown = b.shown();
+    QCOMPARE(shown.takeFirst(), described(kReplace(b.targetText)));
+    if (otherRunSaved) {
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith(QStringLiteral("[Password File Changed]")),
+                 qPrintable(shown[0]));
+        QCOMPARE(b.f.fileBytes(), before);
+        return;
+    }
+    QCOMPARE(shown, boxes({kFileSaved(b.targetText)}));
+    Holders written;
+    QCOMPARE(b.f.reload(written), LoadResult::GoodPassword);
+    QCOMPARE(written.lstDesc, b.f.holders().lstDesc);
+    QCOMPARE(std::filesystem::is_symlink(b.target), viaLink);
+
+    const std::size_t mark = b.f.desk.timeline().size();
+    b.f.main->cmdExit2->click();
+    QCOMPARE(boxesShown(b.f.desk, mark), QStringList());
+    QVERIFY(b.f.holders().chkSend);
 }
 
 void TstBackup::helpModeOnlyExplains()

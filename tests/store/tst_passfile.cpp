@@ -4,6 +4,7 @@
 #include "store/FixedValues.h"
 #include "store/Holders.h"
 #include "store/PassFile.h"
+#include "support/FifoSwap.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/SmallDisk.h"
@@ -11,6 +12,8 @@
 
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -45,7 +48,8 @@ Holders sampleHolders()
     h.txtDefaults = "110A21";
     h.reserved = {"r1", "", cp("r¥3"), "r4"};
     h.lstDesc = {
-        entryline::build({"Bank", "me", "pw", cp("{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}"), "", 'P'}),
+        entryline::build(
+            {"Bank", "me", "pw", cp("{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}"), "", 'P'}),
         entryline::build({cp("Ünïcode ¤"), "", "only-pass", "{@PASSWORD@}", "", 'P'}),
         entryline::build({std::string(500, 'd'), std::string(40, 'u'), std::string(40, 'p'),
                           std::string(300, 'k'), "https://example.com/login", 'W'}),
@@ -100,7 +104,8 @@ private slots:
         QCOMPARE(fileLines.size(), std::size_t(8 + h.lstDesc.size()));
         for (const auto &line : fileLines)
             for (char c : line)
-                QVERIFY(static_cast<unsigned char>(c) >= 134 && static_cast<unsigned char>(c) <= 233);
+                QVERIFY(static_cast<unsigned char>(c) >= 134
+                        && static_cast<unsigned char>(c) <= 233);
 
         const Holders back = loaded("Secret1", LoadResult::GoodPassword);
         QCOMPARE(back.txtQuestion, h.txtQuestion);
@@ -181,6 +186,34 @@ private slots:
         if (std::ifstream(unreadable).is_open())
             QSKIP("running with rights that read any file");
         loaded("Secret1", LoadResult::BadPassword, unreadable);
+    }
+
+    // What stands at the name is checked on the opened file: a FIFO swapped in again and again
+    // never blocks the start, and a file whose read fails is unreadable, with the reason.
+    void fileSwappedForAFifoNeverBlocksTheLoad()
+    {
+        QVERIFY(save(sampleHolders(), m_path).ok);
+        const std::string bytes = readBytes(m_path);
+        const auto load = [this] {
+            Holders h;
+            h.txtPath = m_path;
+            h.txtAdmin = "Secret1";
+            LoadPassFile(h);
+        };
+        QVERIFY2(test::readsNeverBlockOnSwappedFifo(m_path, bytes, load, 3000),
+                 "a load stayed blocked on the FIFO");
+    }
+    void failingReadIsUnreadable()
+    {
+        if (!std::filesystem::exists("/proc/self/mem"))
+            QSKIP("this system has no /proc/self/mem");
+        std::filesystem::create_symlink("/proc/self/mem", m_path);
+        Holders h;
+        h.txtPath = m_path;
+        h.txtAdmin = "Secret1";
+        std::string reason;
+        QCOMPARE(int(LoadPassFile(h, &reason)), int(LoadResult::BadPassword));
+        QCOMPARE(QString::fromStdString(reason), QString::fromLatin1(std::strerror(EIO)));
     }
 
     void missingFileOrFolderLoadsNothing()

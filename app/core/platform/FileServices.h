@@ -10,12 +10,24 @@ namespace kv {
 
 // The outcome of writing a whole file.
 struct WriteResult {
+    // When !ok: what became of the file that stood at the path.
+    enum class OldFile {
+        Untouched, // never written to: exactly as it was
+        Restored, // written to in place, then given back its old bytes (its time changed)
+        MayBeDamaged, // written to in place and its old bytes could not be put back
+    };
     bool ok = true;
     std::filesystem::path path; // the file that was written, or was to be
     std::string reason; // when !ok: why, in the system's own words
     std::string error; // when !ok: "Could not save <path>: <reason>", for the user
     int errorCode = 0; // when !ok: the system's error number, 0 for a refused check
-    FileIdentity written; // when ok: the file now at the path
+    // When ok: the file now at the path. When !ok and the old file was written to: that file
+    // as this write left it, so that the writer's own attempt is not later taken for someone
+    // else's change.
+    FileIdentity written;
+    OldFile oldFile = OldFile::Untouched;
+    // MayBeDamaged: a private copy of the old bytes (empty when none could be made).
+    std::filesystem::path keptAt;
 };
 
 // A file read whole, or why not.
@@ -63,10 +75,17 @@ public:
     // With `expected`, the write is made only while the path still holds that very thing
     // (checked again just before the rename; None: only where nothing stands, and nothing
     // that appears meanwhile is overwritten). Only such a checked write of an existing file may
-    // fall back to writing in place when the folder refuses the new file.
+    // fall back to writing in place when the folder refuses the new file; that write changes a
+    // byte only once the whole new size is reserved on the disk or, where the file system
+    // cannot reserve, puts the old bytes back when it fails (see WriteResult::oldFile).
     virtual WriteResult writeFile(const std::filesystem::path &path, std::string_view bytes,
                                   const FileIdentity *expected = nullptr)
         = 0;
+
+    // Removes what writes to the path left behind when they were killed: the hidden temporary
+    // files of writeFile's own naming beside it that are the user's own ordinary files and
+    // that no write still running holds. Nothing else is touched. Returns how many it removed.
+    virtual int removeLeftovers(const std::filesystem::path &path) = 0;
 };
 
 } // namespace kv

@@ -1,10 +1,16 @@
 #include "core/platform/posix/AtomicFile.h"
 
+#include "core/platform/posix/UniqueFd.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +22,26 @@ namespace fs = std::filesystem;
 
 constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
 constexpr int kMaxLinkHops = 40; // as the kernel's own limit
+constexpr std::string_view kTempSuffix = ".XXXXXX"; // mkostemp's pattern
+
+// The write's temporary file beside the target: hidden, named after it, made unique by
+// mkostemp. Leftovers are recognised by this name (see removeLeftovers).
+std::string temporaryPattern(const fs::path &path)
+{
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    return (folder / ("." + path.filename().string() + std::string(kTempSuffix))).string();
+}
+
+bool isTemporaryOf(std::string_view name, const std::string &fileName)
+{
+    const std::string head = "." + fileName + ".";
+    if (name.size() != head.size() + kTempSuffix.size() - 1 || name.substr(0, head.size()) != head)
+        return false;
+    for (const char c : name.substr(head.size()))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
 
 FileIdentity fromStat(const struct stat &st)
 {
@@ -40,10 +66,30 @@ std::string systemText(int error)
     return std::system_category().message(error);
 }
 
-// The bytes, all of them, at the descriptor's offset or at `at` (in place).
-bool writeAll(int fd, std::string_view bytes, off_t at = -1)
+// All of the file's bytes, read through the descriptor from the start.
+bool readAll(int fd, std::string &bytes)
 {
-    std::size_t done = 0;
+    char block[1 << 16];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, block, sizeof block, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        bytes.append(block, std::size_t(n));
+        at += n;
+    }
+}
+
+// The bytes, all of them, at the descriptor's offset or at `at` (in place). `done` tells how
+// many were written, also when not all of them could be.
+bool writeAll(int fd, std::string_view bytes, off_t at = -1, std::size_t *written = nullptr)
+{
+    std::size_t scratch = 0;
+    std::size_t &done = written ? *written : scratch;
+    done = 0;
     while (done < bytes.size()) {
         const ssize_t n = at < 0
             ? ::write(fd, bytes.data() + done, bytes.size() - done)
@@ -96,6 +142,8 @@ private:
     }
     bool stillExpected() const { return !m_expected || identifyPath(m_result.path) == *m_expected; }
     WriteResult writeInPlace();
+    bool putBack(int fd, std::string_view old, std::size_t changed);
+    fs::path keepCopy(std::string_view old) const;
     WriteResult publish(const fs::path &temp);
 
     std::string_view m_bytes;
@@ -116,7 +164,7 @@ WriteResult Writer::run()
         return fail(errno, "the file is read-only");
 
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string temp = temporaryPattern(path);
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
@@ -125,6 +173,10 @@ WriteResult Writer::run()
             return writeInPlace();
         return fail(error, "no new file can be made in the folder " + folder.string());
     }
+    // Locked until the file is renamed or removed (through a second descriptor, which outlives
+    // the checked close below): a running write's file is no leftover.
+    const UniqueFd held(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    ::flock(fd, LOCK_EX);
     struct stat st { };
     const bool written = ::fchmod(fd, kOwnerOnly) == 0 && writeAll(fd, m_bytes) && ::fsync(fd) == 0
         && ::fstat(fd, &st) == 0;
@@ -173,37 +225,98 @@ WriteResult Writer::publish(const fs::path &temp)
 // folder that refuses new files (a read-only program folder) would otherwise make the file
 // unsavable although the user may still write it. So it is taken only there, only for the very
 // file the caller expects, which is checked again through the open handle; links are not
-// followed, and the space is reserved before the first byte changes, so a full disk fails while
-// the old contents are still whole.
+// followed. The whole new size is reserved before the first byte changes, so a full disk fails
+// while the old contents are whole. A file system that cannot reserve space is written all the
+// same, with the old bytes held to be put back if the write fails.
 WriteResult Writer::writeInPlace()
 {
     const fs::path &path = m_result.path;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
         return fail(errno, "the folder refuses new files and the file cannot be opened");
     struct stat st { };
-    if (::fstat(fd, &st) != 0 || fromStat(st) != *m_expected) {
-        ::close(fd);
+    if (::fstat(fd.get(), &st) != 0 || fromStat(st) != *m_expected)
         return changedMeanwhile();
-    }
-    if (::fchmod(fd, kOwnerOnly) != 0) {
+    std::string old;
+    if (!readAll(fd.get(), old))
+        return fail(errno, "the folder refuses new files and the file cannot be read back");
+    if (::fchmod(fd.get(), kOwnerOnly) != 0)
+        return fail(errno, "the file cannot be made private to its owner");
+
+    // From here on the file may change: whatever happens, the result says how it was left.
+    const auto leftAs = [&](WriteResult::OldFile oldFile) {
+        m_result.oldFile = oldFile;
+        struct stat now { };
+        if (::fstat(fd.get(), &now) == 0)
+            m_result.written = fromStat(now);
+    };
+    if (::fallocate(fd.get(), 0, 0, off_t(m_bytes.size())) != 0 && errno != EOPNOTSUPP
+        && errno != ENOSYS) {
         const int error = errno;
-        ::close(fd);
-        return fail(error, "the file cannot be made private to its owner");
+        // A reservation that failed half-way may have grown the file: only its length changed.
+        const bool grown = ::fstat(fd.get(), &st) == 0 && std::size_t(st.st_size) != old.size();
+        const bool whole = !grown || ::ftruncate(fd.get(), off_t(old.size())) == 0;
+        leftAs(!grown      ? WriteResult::OldFile::Untouched
+                   : whole ? WriteResult::OldFile::Restored
+                           : WriteResult::OldFile::MayBeDamaged);
+        fail(error, "the new contents do not fit");
+        if (!whole)
+            m_result.keptAt = keepCopy(old);
+        return m_result;
     }
-    const int reserved = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(m_bytes.size()));
-    if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
-        const int error = errno;
-        ::close(fd);
-        return fail(error, "the new contents do not fit");
-    }
-    const bool written = writeAll(fd, m_bytes, 0) && ::ftruncate(fd, off_t(m_bytes.size())) == 0
-        && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
+    std::size_t changed = 0;
+    const bool written = writeAll(fd.get(), m_bytes, 0, &changed)
+        && ::ftruncate(fd.get(), off_t(m_bytes.size())) == 0 && ::fsync(fd.get()) == 0
+        && ::fstat(fd.get(), &st) == 0;
     const int error = errno;
-    if (::close(fd) != 0 || !written)
-        return fail(written ? errno : error, "the file could not be written in place");
-    m_result.written = fromStat(st);
+    if (written) {
+        if (const int closeError = fd.close()) {
+            // The system took every byte but then reported a failure: nothing can be vouched for.
+            m_result.written = fromStat(st);
+            m_result.oldFile = WriteResult::OldFile::MayBeDamaged;
+            fail(closeError, "the file could not be written in place");
+            m_result.keptAt = keepCopy(old);
+            return m_result;
+        }
+        m_result.written = fromStat(st);
+        return m_result;
+    }
+    const bool restored = putBack(fd.get(), old, changed);
+    leftAs(restored ? WriteResult::OldFile::Restored : WriteResult::OldFile::MayBeDamaged);
+    fail(error, "the file could not be written in place");
+    if (!restored)
+        m_result.keptAt = keepCopy(old);
     return m_result;
+}
+
+// Only the bytes the failed write changed are written back (the rest never changed), so a
+// limit the write met is not met again on the way back.
+bool Writer::putBack(int fd, std::string_view old, std::size_t changed)
+{
+    return writeAll(fd, old.substr(0, std::min(changed, old.size())), 0)
+        && ::ftruncate(fd, off_t(old.size())) == 0 && ::fsync(fd) == 0;
+}
+
+// A private copy of the old bytes, where the user will find it: the home folder, else the
+// user's runtime folder (which lasts until the session ends). Empty when neither takes it.
+fs::path Writer::keepCopy(std::string_view old) const
+{
+    for (const char *variable : {"HOME", "XDG_RUNTIME_DIR"}) {
+        const char *folder = std::getenv(variable);
+        if (!folder || folder[0] != '/')
+            continue;
+        std::string name = (fs::path(folder)
+                            / (m_result.path.filename().string() + ".before-failed-save-XXXXXX"))
+                               .string();
+        UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
+        if (!fd.valid())
+            continue;
+        if (::fchmod(fd.get(), kOwnerOnly) == 0 && writeAll(fd.get(), old) && ::fsync(fd.get()) == 0
+            && fd.close() == 0)
+            return name;
+        ::unlink(name.c_str());
+    }
+    return {};
 }
 
 } // namespace
@@ -251,6 +364,42 @@ WriteResult writeFileAtomically(const fs::path &path, std::string_view bytes,
                                 const FileIdentity *expected)
 {
     return Writer(path, bytes, expected).run();
+}
+
+// Every check is made on a descriptor opened without following links, and the name is removed
+// only while it still names that file; a temporary file a running write holds stays (the lock
+// is taken without waiting).
+int removeLeftovers(const fs::path &path)
+{
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::string fileName = path.filename().string();
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    DIR *listing = ::fdopendir(dirFd);
+    if (!listing) {
+        ::close(dirFd);
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent *entry = ::readdir(listing)) {
+        if (!isTemporaryOf(entry->d_name, fileName))
+            continue;
+        const UniqueFd fd(::openat(dirFd, entry->d_name,
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat held { };
+        struct stat named { };
+        if (!fd.valid() || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)
+            || held.st_uid != ::geteuid() || held.st_nlink != 1
+            || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0
+            || ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0
+            || named.st_dev != held.st_dev || named.st_ino != held.st_ino)
+            continue;
+        if (::unlinkat(dirFd, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(listing);
+    return removed;
 }
 
 } // namespace kv::posix

@@ -10,5 +10,6 @@ FileIdentity identifyPath(const std::filesystem::path &path);
 FileOrigin originOf(const std::filesystem::path &path);
 WriteResult writeFileAtomically(const std::filesystem::path &path, std::string_view bytes,
                                 const FileIdentity *expected);
+int removeLeftovers(const std::filesystem::path &path);
 
 } // namespace kv::posix

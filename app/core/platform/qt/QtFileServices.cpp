@@ -1,6 +1,7 @@
 #include "core/platform/qt/QtFileServices.h"
 
 #include "core/platform/posix/AtomicFile.h"
+#include "core/platform/posix/ReadFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,59 +51,7 @@ bool QtFileServices::mayReplace(const std::filesystem::path &path)
 
 FileContents QtFileServices::readFile(const std::filesystem::path &path, std::size_t maxBytes)
 {
-    FileContents result;
-    // Non-blocking, so opening a pipe with no writer returns at once; the type is then checked
-    // on the descriptor, not on the name.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        result.status = error == ENOENT ? FileContents::Status::Missing
-            : error == EISDIR           ? FileContents::Status::NotAFile
-            : error == ENXIO            ? FileContents::Status::NotAFile
-                                        : FileContents::Status::Failed;
-        result.error = std::strerror(error);
-        return result;
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer {fd};
-    struct stat st { };
-    if (::fstat(fd, &st) != 0) {
-        result.error = std::strerror(errno);
-        return result;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        result.status = FileContents::Status::NotAFile;
-        return result;
-    }
-    if (std::uintmax_t(st.st_size) > maxBytes) {
-        result.status = FileContents::Status::TooLarge;
-        return result;
-    }
-    result.bytes.reserve(std::size_t(st.st_size));
-    char block[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, block, sizeof block);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            result.error = std::strerror(errno);
-            result.bytes.clear();
-            return result;
-        }
-        // A file that grows while it is read is held to the same limit.
-        if (result.bytes.size() + std::size_t(got) > maxBytes) {
-            result.bytes.clear();
-            result.status = FileContents::Status::TooLarge;
-            return result;
-        }
-        result.bytes.append(block, std::size_t(got));
-    }
-    result.status = FileContents::Status::Read;
-    return result;
+    return posix::readRegularFile(path, maxBytes);
 }
 
 FileIdentity QtFileServices::identify(const std::filesystem::path &path)
@@ -121,6 +70,11 @@ WriteResult QtFileServices::writeFile(const std::filesystem::path &path, std::st
                                       const FileIdentity *expected)
 {
     return posix::writeFileAtomically(path, bytes, expected);
+}
+
+int QtFileServices::removeLeftovers(const std::filesystem::path &path)
+{
+    return posix::removeLeftovers(path);
 }
 
 } // namespace kv

@@ -15,6 +15,7 @@ public:
     FileOrigin origin(const std::filesystem::path &path) override;
     WriteResult writeFile(const std::filesystem::path &path, std::string_view bytes,
                           const FileIdentity *expected = nullptr) override;
+    int removeLeftovers(const std::filesystem::path &path) override;
 };
 
 } // namespace kv
