@@ -32,7 +32,7 @@ int onXError(Display *, XErrorEvent *error)
         return 0;
     }
     std::fprintf(stderr, "kvhotkey: X error %d on request %d\n", error->error_code,
-                 error->request_code);
+        error->request_code);
     return 0;
 }
 
@@ -49,21 +49,14 @@ KeySym keysymOf(const std::string &character)
     const auto *bytes = reinterpret_cast<const unsigned char *>(character.data());
     uint32_t code = 0;
     switch (character.size()) {
-    case 1:
-        code = bytes[0];
-        break;
-    case 2:
-        code = (bytes[0] & 0x1Fu) << 6 | (bytes[1] & 0x3Fu);
-        break;
-    case 3:
-        code = (bytes[0] & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu);
-        break;
+    case 1: code = bytes[0]; break;
+    case 2: code = (bytes[0] & 0x1Fu) << 6 | (bytes[1] & 0x3Fu); break;
+    case 3: code = (bytes[0] & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu); break;
     case 4:
         code = (bytes[0] & 0x07u) << 18 | (bytes[1] & 0x3Fu) << 12 | (bytes[2] & 0x3Fu) << 6
             | (bytes[3] & 0x3Fu);
         break;
-    default:
-        return NoSymbol;
+    default: return NoSymbol;
     }
     if ((code >= 0x20 && code <= 0x7E) || (code >= 0xA0 && code <= 0xFF))
         return code;
@@ -73,15 +66,12 @@ KeySym keysymOf(const std::string &character)
 // Longer than the server's auto-repeat delay and interval.
 constexpr Time kRepeatGapMs = 1000;
 
-constexpr uint32_t kWatchMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CREATE
-    | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr uint32_t kWatchMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE
+    | IN_CREATE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 
 } // namespace
 
-HotkeyListener::HotkeyListener(std::filesystem::path folder)
-    : m_folder(std::move(folder))
-{
-}
+HotkeyListener::HotkeyListener(std::filesystem::path folder) : m_folder(std::move(folder)) {}
 
 HotkeyListener::~HotkeyListener()
 {
@@ -189,12 +179,10 @@ bool HotkeyListener::watchFolder()
     }
     // The folder may not exist yet on a fresh account: it is the one entries are written to.
     if (const int error = shortcut::makeFolders(m_folder))
-        std::fprintf(stderr, "kvhotkey: cannot create %s: %s\n", m_folder.c_str(),
-                     std::strerror(error));
+        std::fprintf(stderr, "kvhotkey: cannot create %s: %s\n", m_folder.c_str(), std::strerror(error));
     m_watch = inotify_add_watch(m_inotify, m_folder.c_str(), kWatchMask);
     if (m_watch < 0) {
-        std::fprintf(stderr, "kvhotkey: cannot watch %s: %s\n", m_folder.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "kvhotkey: cannot watch %s: %s\n", m_folder.c_str(), std::strerror(errno));
         return false;
     }
     return true;
@@ -277,16 +265,16 @@ void HotkeyListener::rescan()
         const std::string key = describeKey(line.key);
         if (line.state == State::Busy)
             std::fprintf(stderr, "kvhotkey: %s of %s is held by another program\n", key.c_str(),
-                         line.fileName.c_str());
+                line.fileName.c_str());
         else if (line.state == State::Invalid)
             std::fprintf(stderr, "kvhotkey: %s cannot be started: %s\n", line.fileName.c_str(),
-                         line.detail.c_str());
+                line.detail.c_str());
         else if (line.state == State::Taken)
             std::fprintf(stderr, "kvhotkey: %s of %s is already the hotkey of %s\n", key.c_str(),
-                         line.fileName.c_str(), line.detail.c_str());
+                line.fileName.c_str(), line.detail.c_str());
         else
             std::fprintf(stderr, "kvhotkey: %s of %s has no key on this keyboard layout\n",
-                         key.c_str(), line.fileName.c_str());
+                key.c_str(), line.fileName.c_str());
     }
     m_reported = std::move(reported);
     publish(status);
@@ -316,7 +304,7 @@ bool HotkeyListener::grab(unsigned keycode)
     g_grabRefused = false;
     for (const unsigned lock : locks)
         XGrabKey(m_display, static_cast<int>(keycode), base | lock, m_root, False, GrabModeAsync,
-                 GrabModeAsync);
+            GrabModeAsync);
     XSync(m_display, False);
     if (!g_grabRefused)
         return true;
@@ -336,10 +324,9 @@ void HotkeyListener::ungrab(unsigned keycode)
 void HotkeyListener::publish(const ScanReport &status)
 {
     const std::string text = formatStatus(status);
-    XChangeProperty(m_display, m_root, m_statusProperty,
-                    XInternAtom(m_display, "UTF8_STRING", False), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char *>(text.data()),
-                    static_cast<int>(text.size()));
+    XChangeProperty(m_display, m_root, m_statusProperty, XInternAtom(m_display, "UTF8_STRING", False),
+        8, PropModeReplace, reinterpret_cast<const unsigned char *>(text.data()),
+        static_cast<int>(text.size()));
     XFlush(m_display);
 }
 
@@ -360,8 +347,7 @@ void HotkeyListener::handleEvent(XEvent &event)
             return;
         if (const int error = startDetached(program->second))
             std::fprintf(stderr, "kvhotkey: cannot start %s for %s: %s\n",
-                         program->second.front().c_str(), m_entryOfKey[code].c_str(),
-                         std::strerror(error));
+                program->second.front().c_str(), m_entryOfKey[code].c_str(), std::strerror(error));
         return;
     }
     case KeyRelease:
@@ -377,8 +363,7 @@ void HotkeyListener::handleEvent(XEvent &event)
         readModifiers();
         rescan();
         return;
-    default:
-        return;
+    default: return;
     }
 }
 

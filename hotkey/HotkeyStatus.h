@@ -15,18 +15,18 @@ std::string selectionName(int screen);
 inline constexpr const char *kStatusProperty = "_KEYVANE_HOTKEYS_STATUS";
 
 enum class State {
-    Grabbed, // the key starts the entry's program
-    Busy, // another program holds the key
-    Taken, // another of the folder's entries has the same key (detail names it)
+    Grabbed,   // the key starts the entry's program
+    Busy,      // another program holds the key
+    Taken,     // another of the folder's entries has the same key (detail names it)
     NotOnKeyboard, // the current keyboard layout has no key for the character
-    NoHotkey, // the entry carries no hotkey (or is hidden)
-    Invalid, // not an application entry we can start (detail: why, when it looked meant to be)
+    NoHotkey,  // the entry carries no hotkey (or is hidden)
+    Invalid,   // not an application entry we can start (detail: why, when it looked meant to be)
 };
 
 struct EntryStatus {
     std::string fileName;
-    std::string stamp; // see fileStamp
-    std::string key; // the hotkey character (UTF-8), empty for none
+    std::string stamp;  // see fileStamp
+    std::string key;    // the hotkey character (UTF-8), empty for none
     State state = State::NoHotkey;
     std::string detail; // Taken: the entry holding the key; Invalid: why it cannot be started
 };

@@ -26,7 +26,7 @@ std::optional<std::string> readProperty(Display *display, Window root, Atom prop
     unsigned long remaining = 0;
     unsigned char *data = nullptr;
     if (XGetWindowProperty(display, root, property, 0, 1 << 20, False, AnyPropertyType, &type,
-                           &format, &count, &remaining, &data)
+            &format, &count, &remaining, &data)
             != Success
         || data == nullptr)
         return std::nullopt;
@@ -47,24 +47,23 @@ int report(const std::string &fileName, const EntryStatus &entry)
         return kHotkeyReady;
     case State::Busy:
         std::fprintf(stderr,
-                     "The hotkey %s of %s cannot be used: another program already uses this key "
-                     "combination.\n",
-                     key.c_str(), name);
+            "The hotkey %s of %s cannot be used: another program already uses this key "
+            "combination.\n",
+            key.c_str(), name);
         return kHotkeyUnavailable;
     case State::Taken:
         std::fprintf(stderr, "The hotkey %s of %s cannot be used: it already starts %s.\n",
-                     key.c_str(), name, entry.detail.c_str());
+            key.c_str(), name, entry.detail.c_str());
         return kHotkeyUnavailable;
     case State::NotOnKeyboard:
         std::fprintf(stderr,
-                     "The hotkey %s of %s cannot be used: the keyboard layout has no such key.\n",
-                     key.c_str(), name);
+            "The hotkey %s of %s cannot be used: the keyboard layout has no such key.\n",
+            key.c_str(), name);
         return kHotkeyUnavailable;
     case State::NoHotkey:
         std::fprintf(stderr, "%s has no hotkey.\n", name);
         return kNoHotkey;
-    case State::Invalid:
-        break;
+    case State::Invalid: break;
     }
     if (!entry.detail.empty())
         std::fprintf(stderr, "%s cannot be started: %s.\n", name, entry.detail.c_str());
@@ -87,8 +86,7 @@ int queryStatus(const std::string &folder, const std::string &fileName, int time
         return kNoListener;
     }
     const Window root = DefaultRootWindow(display);
-    const Atom selection
-        = XInternAtom(display, selectionName(DefaultScreen(display)).c_str(), False);
+    const Atom selection = XInternAtom(display, selectionName(DefaultScreen(display)).c_str(), False);
     const Atom property = XInternAtom(display, kStatusProperty, False);
     XSelectInput(display, root, PropertyChangeMask);
 
@@ -114,12 +112,11 @@ int queryStatus(const std::string &folder, const std::string &fileName, int time
         if (result >= 0)
             break;
 
-        const auto left
-            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             if (listenerSeen)
                 std::fprintf(stderr, "The hotkey listener did not take up %s within %d ms.\n",
-                             fileName.c_str(), timeoutMs);
+                    fileName.c_str(), timeoutMs);
             else
                 std::fputs("No hotkey listener runs on this display.\n", stderr);
             result = kNoListener;
