@@ -19,8 +19,8 @@ namespace {
 
 constexpr std::size_t kMaxEntrySize = 64 * 1024;
 
-// The entry file's text, or why it cannot be had. A file of another type or too large is no
-// entry at all (an empty text with no reason).
+// The entry file's text, or why it cannot be had. A file of another type is no entry at all
+// (an empty text with no reason).
 std::string readEntry(const std::filesystem::path &path, std::string &problem)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -31,29 +31,22 @@ std::string readEntry(const std::filesystem::path &path, std::string &problem)
     }
     std::string text;
     struct stat info { };
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
-        && static_cast<std::size_t>(info.st_size) <= kMaxEntrySize) {
-        char block[4096];
-        for (;;) {
-            const ssize_t got = ::read(fd, block, sizeof block);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                problem = std::string("it cannot be read (") + std::strerror(errno) + ")";
-                text.clear();
-                break;
-            }
-            if (got == 0)
-                break;
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    for (char block[4096]; regular;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            problem = std::string("it cannot be read (") + std::strerror(errno) + ")";
+        else if (text.size() + static_cast<std::size_t>(got) > kMaxEntrySize)
+            problem = "it is larger than 64 KiB"; // or never ends, as some system files
+        else if (got > 0)
             text.append(block, static_cast<std::size_t>(got));
-            if (text.size() > kMaxEntrySize) { // grew while it was read
-                text.clear();
-                break;
-            }
-        }
+        if (got <= 0 || !problem.empty())
+            break;
     }
     ::close(fd);
-    return text;
+    return problem.empty() ? text : std::string();
 }
 
 bool isProgramFile(const std::string &path)

@@ -315,10 +315,9 @@ private slots:
         QCOMPARE(readBytes(m_path), old);
         QVERIFY(result.oldFile != WriteResult::OldFile::MayBeDamaged);
         QVERIFY(result.keptAt.empty());
-        // Whatever the attempt did to the file's time, the result names the file as it is now.
+        // Whatever the attempt did to the file's time (a refused reservation may change it too),
+        // the result names the file as it is now.
         QCOMPARE(result.written, m_files.identify(m_path));
-        if (result.oldFile == WriteResult::OldFile::Untouched)
-            QCOMPARE(result.written, expected);
     }
 
     // The temporary files that killed writes leave beside the file are removed, and nothing
@@ -359,11 +358,12 @@ private slots:
 
         QCOMPARE(m_files.removeLeftovers(m_path), int(removed.size()));
         ::close(running);
-        const QStringList left = entriesOf(m_folder);
         for (const QString &name : removed)
-            QVERIFY2(!left.contains(name), qPrintable(name));
+            QVERIFY2(!fs::exists(m_folder / name.toStdString()), qPrintable(name));
         for (const QString &name : kept)
-            QVERIFY2(left.contains(name), qPrintable(name));
+            QVERIFY2(fs::symlink_status(m_folder / name.toStdString()).type()
+                         != fs::file_type::not_found,
+                     qPrintable(name));
         QCOMPARE(readBytes(other), kOld);
         QCOMPARE(readBytes(m_path), kOld);
     }

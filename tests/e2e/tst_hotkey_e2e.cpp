@@ -16,6 +16,7 @@
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 using namespace kv::e2e;
 
@@ -68,6 +69,8 @@ private:
     {
         auto env = desktop.environment();
         env.insert("HOME", m_home.path());
+        // A folder of programs named without a path (see hostileEntries).
+        env.insert("PATH", m_home.path() + "/bin:" + env.value("PATH", "/usr/bin:/bin"));
         env.insert("XDG_DATA_HOME", m_home.path() + "/data");
         env.insert("XDG_CONFIG_HOME", m_home.path() + "/config");
         return env;
@@ -234,6 +237,58 @@ private slots:
         QVERIFY(pressStarts("ctrl+alt+q"));
         QVERIFY(QFile::remove(m_apps + "/Twin.desktop"));
         QVERIFY(QFile::remove(m_apps + "/Busy.desktop"));
+    }
+
+    // Entries a hostile folder holds: a program named by a relative path, an entry whose read
+    // fails, an entry that is a FIFO. The listener stays up, says what cannot be started and
+    // why, starts a bare program name from PATH, and never the home folder's namesake.
+    void hostileEntries()
+    {
+        const auto writeEntry = [this](const QString &name, const QString &exec, char key) {
+            QFile entry(m_apps + "/" + name);
+            QVERIFY(entry.open(QIODevice::WriteOnly));
+            entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=x\nExec=%1\n"
+                                       "X-Keyvane-Hotkey=Ctrl+Alt+%2\n")
+                            .arg(exec, QChar(key))
+                            .toUtf8());
+        };
+        // The marker program under a bare name in PATH, and in the home folder (the listener's
+        // working folder), where a relative Exec would wrongly find it.
+        QVERIFY(QDir().mkpath(m_home.path() + "/bin"));
+        for (const QString &copy : {m_home.path() + "/bin/kvmark", m_home.path() + "/relprog"})
+            QVERIFY(QFile::copy(m_program, copy));
+        writeEntry("InPath.desktop", "kvmark", 'U');
+        writeEntry("Rel.desktop", "relprog", 'T');
+        writeEntry("Sub.desktop", "./relprog", 'Y');
+        // A file whose read fails (EIO at its start, or EACCES for a user who may not trace the
+        // first process); one that the query, another process, sees as the same file.
+        QVERIFY(QFile::link("/proc/1/mem", m_apps + "/Unreadable.desktop"));
+        QCOMPARE(::mkfifo(QFile::encodeName(m_apps + "/Fifo.desktop").constData(), 0600), 0);
+
+        QCOMPARE(status("InPath.desktop", *m_desktop).exitCode, 0);
+        QVERIFY(pressStarts("ctrl+alt+u"));
+        const struct {
+            const char *entry;
+            const char *says;
+        } refused[] = {
+            {"Rel.desktop", "Rel.desktop cannot be started: its program relprog is not found in PATH."},
+            {"Sub.desktop", "Sub.desktop cannot be started: its program ./relprog is a relative path."},
+            {"Unreadable.desktop", "Unreadable.desktop cannot be started: it cannot be read"},
+        };
+        for (const auto &row : refused) {
+            const QueryResult result = status(row.entry, *m_desktop);
+            QVERIFY2(result.exitCode == 4, qPrintable(row.entry + (": " + result.err)));
+            QVERIFY2(result.err.contains(row.says), qPrintable(result.err));
+        }
+        QVERIFY(!pressStarts("ctrl+alt+t", kQuietMs));
+        QVERIFY(!pressStarts("ctrl+alt+y", kQuietMs));
+        QTRY_VERIFY2(listenerErrors().contains("Unreadable.desktop cannot be started"),
+            listenerErrors().constData());
+        QCOMPARE(m_listener.state(), QProcess::Running);
+        QVERIFY(pressStarts("ctrl+alt+q"));
+        for (const char *name :
+            {"InPath.desktop", "Rel.desktop", "Sub.desktop", "Unreadable.desktop", "Fifo.desktop"})
+            QVERIFY(QFile::remove(m_apps + "/" + name));
     }
 
     void secondInstanceLeaves()

@@ -2,7 +2,7 @@
 
 #include "DesktopEntry.h"
 #include "core/Globals.h"
-#include "support/ReadOnlyFolder.h"
+#include "support/ReadOnlyFile.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -127,12 +127,14 @@ private slots:
             << "1 The temporary folder %run%/KVNTemp cannot be used: Operation not permitted"
             << "40%";
         // Its owner could replace the programs the hotkey starts: nothing is installed there.
-        const QString foreign = "1 The install folder %home%/Kvane/ cannot be used: it belongs to "
+        const QString foreign = "1 The install folder %home%/Kvane cannot be used: it belongs to "
                                 "another user, or cannot be made private to you";
         QTest::newRow("install folder owned by another user")
             << "foreign folder" << foreign << "10%";
         QTest::newRow("install folder a link to another user's folder")
             << "link to foreign folder" << foreign << "10%";
+        QTest::newRow("install folder that cannot be made private")
+            << "immutable folder" << foreign << "10%";
         QTest::newRow("library without CreateShortcut")
             << "no symbol"
             << "453 Can't find DLL entry point CreateShortcut in %run%/KVNTemp/libvanecut.so"
@@ -155,6 +157,14 @@ private slots:
         if (fault == "temp is a link") {
             fs::create_directory(elsewhere);
             fs::create_directory_symlink(elsewhere, m_f->runtimeFolder() / "KVNTemp");
+        }
+        std::unique_ptr<kv::test::ReadOnlyFile> immutable;
+        if (fault == "immutable folder") {
+            fs::create_directory(m_f->installFolder());
+            ::chmod(m_f->installFolder().c_str(), 0755);
+            immutable = std::make_unique<kv::test::ReadOnlyFile>(m_f->installFolder());
+            if (::geteuid() != 0 || !immutable->active())
+                QSKIP("only root can make a folder refuse a change of its mode here");
         }
         if (fault.endsWith("foreign folder")) {
             const fs::path theirs = fault == "foreign folder" ? m_f->installFolder() : elsewhere;
@@ -185,6 +195,8 @@ private slots:
             QVERIFY(fs::is_empty(m_f->installFolder()));
             QCOMPARE(m_f->mode(fs::canonical(m_f->installFolder())), 0777u);
         }
+        if (immutable)
+            QVERIFY(fs::is_empty(m_f->installFolder()));
     }
 
     // An older copy at the target does not make a failed copy look like success.
@@ -192,10 +204,12 @@ private slots:
     {
         const fs::path folder = m_f->installFolder();
         fs::create_directories(folder);
+        ::chmod(folder.c_str(), 0700);
         m_f->writeFile(folder / "Kvane", "the program, version 1");
-        kv::test::ReadOnlyFolder readOnly(folder);
-        if (!readOnly.active())
-            QSKIP("no way to make a folder refuse new files here");
+        // An older copy the system will not let be replaced (a rename ignores a file's mode).
+        kv::test::ReadOnlyFile older(folder / "Kvane");
+        if (::geteuid() != 0 || !older.active())
+            QSKIP("only root can make a file refuse to be replaced here");
 
         Setup1_frm *w = m_f->openSetup();
         w->cmdOK->click();

@@ -253,9 +253,13 @@ void TstBackup::linkIsWrittenThroughToItsFile()
     if (fileThere)
         std::ofstream(real, std::ios::binary) << "the older backup";
     std::filesystem::create_symlink(real, b.target);
-    b.f.desk.answer(MsgResult::Yes);
+    // A link to a file not made yet leads to nothing that could be replaced: nothing is asked.
+    if (fileThere)
+        b.f.desk.answer(MsgResult::Yes);
     b.backUp();
-    QCOMPARE(b.shown(), boxes({kReplace(b.targetText), kFileSaved(b.targetText)}));
+    QCOMPARE(b.shown(),
+             fileThere ? boxes({kReplace(b.targetText), kFileSaved(b.targetText)})
+                       : boxes({kFileSaved(b.targetText)}));
     QVERIFY(std::filesystem::is_symlink(b.target));
     QCOMPARE(b.load().lstDesc, b.f.holders().lstDesc);
     QCOMPARE(QDir(stick.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
@@ -315,9 +319,10 @@ void TstBackup::backupOntoTheProgramsOwnFileIsASave()
     QCOMPARE(written.lstDesc, b.f.holders().lstDesc);
     QCOMPARE(std::filesystem::is_symlink(b.target), viaLink);
 
+    QVERIFY(b.settings->close());
     const std::size_t mark = b.f.desk.timeline().size();
     b.f.main->cmdExit2->click();
-    QCOMPARE(boxesShown(b.f.desk, mark), QStringList());
+    QCOMPARE(boxesShown(b.f.desk, mark).join("|"), QString());
     QVERIFY(b.f.holders().chkSend);
 }
 
