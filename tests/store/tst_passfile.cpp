@@ -200,7 +200,7 @@ private slots:
             h.txtAdmin = "Secret1";
             LoadPassFile(h);
         };
-        QVERIFY2(test::readsNeverBlockOnSwappedFifo(m_path, bytes, load, 3000),
+        QVERIFY2(test::readsNeverBlockOnSwappedFifo(m_path, bytes, load, 200000),
                  "a load stayed blocked on the FIFO");
     }
     void failingReadIsUnreadable()

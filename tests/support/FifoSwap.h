@@ -23,7 +23,7 @@ namespace kv::test {
 inline bool readsNeverBlockOnSwappedFifo(const std::filesystem::path &name,
                                          const std::string &fileBytes,
                                          const std::function<void()> &read, int rounds,
-                                         std::chrono::seconds deadline = std::chrono::seconds(30))
+                                         std::chrono::seconds deadline = std::chrono::seconds(60))
 {
     const std::filesystem::path file = name.string() + ".file";
     const std::filesystem::path fifo = name.string() + ".fifo";
