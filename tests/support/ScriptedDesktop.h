@@ -34,14 +34,14 @@ struct DesktopEvent {
         PrintDialog, // text: the printer the dialog was pre-set to; answer: the chosen one
     };
     Kind kind = Kind::Pump;
-    QString text; // message or prompt
+    QString text;  // message or prompt
     QString title;
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::OK;
     bool secondIsDefault = false;
-    int ms = 0; // Wait
-    QString answer; // what the scripted user answered (button name, typed text, chosen file,
-                    // chosen printer)
+    int ms = 0;      // Wait
+    QString answer;  // what the scripted user answered (button name, typed text, chosen file,
+                     // chosen printer)
     QString defaultText; // InputBox: the text the box opened with
     bool withoutWaiting = false; // Keys: sent at once, not waiting for keys the user holds
 };
@@ -138,7 +138,7 @@ private:
     std::vector<std::shared_ptr<RecordingPrinter>> m_printJobs;
     bool m_duplexSupported = false;
     std::deque<QString> m_folderAnswers;
-    HotkeyStatus m_hotkeyStatus {HotkeyStatus::State::Grabbed, {}};
+    HotkeyStatus m_hotkeyStatus{HotkeyStatus::State::Grabbed, {}};
     FileDialogRequest m_lastFileDialog;
     std::optional<int> m_failNextWrite;
     std::uint32_t m_clock = 1000;
