@@ -52,6 +52,9 @@ public:
         return result;
     }
 
+    // A write here is whole or not at all: it leaves nothing behind.
+    int removeLeftovers(const std::filesystem::path &) override { return 0; }
+
     // The committed bytes at the path (empty when there is none).
     std::string contents(const std::filesystem::path &path) const
     {
