@@ -256,13 +256,16 @@ private slots:
     {
         QTest::addColumn<bool>("expectSame");
         QTest::addColumn<bool>("written");
-        QTest::newRow("the expected file") << true << true;
-        QTest::newRow("no expected file given") << false << false;
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("the expected file") << true << true << QByteArray("short");
+        QTest::newRow("the expected file, emptied") << true << true << QByteArray();
+        QTest::newRow("no expected file given") << false << false << QByteArray("short");
     }
     void readOnlyFolderFallsBackToWritingInPlace()
     {
         QFETCH(bool, expectSame);
         QFETCH(bool, written);
+        QFETCH(QByteArray, contents);
         writeBytes(m_path, kOld + kOld);
         QCOMPARE(::chmod(m_path.c_str(), 0644), 0);
         const FileIdentity expected = m_files.identify(m_path);
@@ -270,9 +273,9 @@ private slots:
         if (!folder.active())
             QSKIP("this system cannot make a folder refuse new files");
         const WriteResult result
-            = m_files.writeFile(m_path, "short", expectSame ? &expected : nullptr);
+            = m_files.writeFile(m_path, contents.toStdString(), expectSame ? &expected : nullptr);
         QCOMPARE(result.ok, written);
-        QCOMPARE(readBytes(m_path), written ? std::string("short") : kOld + kOld);
+        QCOMPARE(readBytes(m_path), written ? contents.toStdString() : kOld + kOld);
         QCOMPARE(modeOf(m_path), written ? 0600u : 0644u);
         if (written) {
             QCOMPARE(result.written.inode, expected.inode);

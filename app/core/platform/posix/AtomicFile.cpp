@@ -250,8 +250,9 @@ WriteResult Writer::writeInPlace()
         if (::fstat(fd.get(), &now) == 0)
             m_result.written = fromStat(now);
     };
-    if (::fallocate(fd.get(), 0, 0, off_t(m_bytes.size())) != 0 && errno != EOPNOTSUPP
-        && errno != ENOSYS) {
+    // (Nothing is to be reserved for no bytes: the system refuses an empty range.)
+    if (!m_bytes.empty() && ::fallocate(fd.get(), 0, 0, off_t(m_bytes.size())) != 0
+        && errno != EOPNOTSUPP && errno != ENOSYS) {
         const int error = errno;
         // A reservation that failed half-way may have grown the file: only its length changed.
         const bool grown = ::fstat(fd.get(), &st) == 0 && std::size_t(st.st_size) != old.size();
