@@ -84,6 +84,32 @@ void Form::closeEvent(QCloseEvent *event)
         m_closed = true;
 }
 
+bool Form::runWayOutOnWindowManagerClose(QCloseEvent *event, std::function<void()> wayOut)
+{
+    if (!event->spontaneous())
+        return false;
+    event->ignore();
+    // Not from inside the close event: the way out closes the window itself, and it may ask the
+    // user first. A second request before it ran finds the window closed and does nothing.
+    QMetaObject::invokeMethod(
+        this,
+        [this, wayOut = std::move(wayOut)] {
+            if (!m_closed)
+                wayOut();
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void bringToFront(QWidget *window)
+{
+    if (window->windowState() & Qt::WindowMinimized)
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 QFont classicDialogFont(qreal pointSize)
 {
     static const bool present

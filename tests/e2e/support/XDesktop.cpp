@@ -367,6 +367,21 @@ bool XDesktop::closeWindow(WindowId window) const
         .ok();
 }
 
+bool XDesktop::minimiseWindow(WindowId window) const
+{
+    return run(QStringLiteral("xdotool"),
+               {QStringLiteral("windowminimize"), QString::number(window)})
+        .ok();
+}
+
+bool XDesktop::isViewable(WindowId window) const
+{
+    const auto shown = run(
+        QStringLiteral("xwininfo"),
+        {QStringLiteral("-display"), m_display, QStringLiteral("-id"), QString::number(window)});
+    return shown.ok() && shown.out.contains("Map State: IsViewable");
+}
+
 bool XDesktop::setLayout(const QString &layout, const QString &variant) const
 {
     QStringList args { QStringLiteral("-display"), m_display, QStringLiteral("-layout"), layout };

@@ -124,10 +124,14 @@ MsgResult QtDialogs::messageBox(const MessageBoxRequest &request)
 QString QtDialogs::inputBox(const QString &prompt, const QString &title,
                             const QString &defaultText)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
-                                               QLineEdit::Normal, defaultText, &ok);
-    return ok ? text : QString();
+    QInputDialog box(QApplication::activeWindow());
+    box.setInputMode(QInputDialog::TextInput);
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextValue(defaultText);
+    // As a message box: a short prompt under a long title would cut the title.
+    box.setMinimumWidth(titleBarWidth(title));
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
 } // namespace kv
