@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -90,12 +91,18 @@ bool Form::runWayOutOnWindowManagerClose(QCloseEvent *event, std::function<void(
         return false;
     event->ignore();
     // Not from inside the close event: the way out closes the window itself, and it may ask the
-    // user first. A second request before it ran finds the window closed and does nothing.
+    // user first (pumping events meanwhile). A second request while it runs, or after the window
+    // closed, does nothing.
     QMetaObject::invokeMethod(
         this,
         [this, wayOut = std::move(wayOut)] {
-            if (!m_closed)
-                wayOut();
+            if (m_closed || m_leaving)
+                return;
+            const QPointer<Form> self(this);
+            m_leaving = true;
+            wayOut();
+            if (self)
+                m_leaving = false;
         },
         Qt::QueuedConnection);
     return true;

@@ -45,6 +45,7 @@ protected:
 
 private:
     bool m_closed = false;
+    bool m_leaving = false; // the way out of a window-manager close is running
 };
 
 // Shows a window of the program in front of the others with the keyboard focus, restoring it

@@ -405,12 +405,12 @@ void SettingsWindowTest::minimisedWindowComesBack()
     QVERIFY(!w->isMinimized());
     QVERIFY(w->isVisible());
     QCOMPARE(SettingsFixture::settings(), w);
-    // Close told the user to close the settings first, and stayed in setup mode.
+    // Close told the user to close the settings first, and the window stayed in setup mode.
     QCOMPARE(boxTitles(f.desk),
              through == QLatin1String("cmdExit2")
                  ? QStringLiteral("Settings and Defaults still open..")
                  : QString());
-    QVERIFY(!f.holders().chkSend);
+    QVERIFY(f.main->cmdDefaults->isVisible());
 }
 
 QTEST_MAIN(SettingsWindowTest)

@@ -176,7 +176,7 @@ void TipsTest::closedByTheWindowManager()
     QVERIFY(!closeFromWindowManager(w));
     QTRY_VERIFY(!tips());
     QVERIFY(!m_main->chkShowTips->isChecked());
-    QTRY_VERIFY(m_main->txtDescription->hasFocus());
+    QCOMPARE(m_main->focusWidget(), m_main->txtDescription);
 }
 
 QTEST_MAIN(TipsTest)

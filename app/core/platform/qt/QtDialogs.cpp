@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -129,8 +130,12 @@ QString QtDialogs::inputBox(const QString &prompt, const QString &title,
     box.setWindowTitle(title);
     box.setLabelText(prompt);
     box.setTextValue(defaultText);
-    // As a message box: a short prompt under a long title would cut the title.
-    box.setMinimumWidth(titleBarWidth(title));
+    // As a message box: a short prompt under a long title would cut the title. The box keeps
+    // to its layout's size, so the prompt's room sets its width.
+    if (auto *prompt = box.findChild<QLabel *>()) {
+        const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
+        prompt->setMinimumWidth(titleBarWidth(title) - margins.left() - margins.right());
+    }
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
