@@ -273,7 +273,8 @@ void TestSettingsE2E::closedByTheWindowManagerKeepsTheChoices()
     QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->waitForWindow(kSettingsTitle, XDesktop::Match::Name, 100),
                              5000);
     m_journey->shoot(main, QStringLiteral("settings-closed-by-window-manager"));
-    closeAndExit(main);
+    // The long list is the send layout Close leads to.
+    closeAndExit(main, true);
     QCOMPARE(readFile(kPassword).txtDefaults, std::string("110B40"));
 }
 
