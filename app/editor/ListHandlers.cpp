@@ -31,9 +31,6 @@ QAction *menuItem(QMenu *menu, const char *name, const QString &caption)
     return action;
 }
 
-// The character a key gives the type-ahead search: letter keys their capital letter whatever
-// the Shift state, digit keys (also on the number pad) their digit, other keys whose code lies
-// from 48 to 126 that character. Keys held with Ctrl, Alt or Meta are not typed.
 // The X keycodes of the digit row, "1" to "9" then "0" (evdev numbering, which X servers and
 // Wayland compositors share).
 constexpr quint32 kDigitRowFirst = 10;
@@ -41,20 +38,23 @@ constexpr quint32 kDigitRowLast = 19;
 
 // The character a key gives the type-ahead search: a letter key its letter as a capital, a key
 // of the digit row its digit, whatever the layout and Shift put on it ("@" on Shift+2, "é" on
-// an AZERTY 2). Every other key (punctuation, the keypad, function keys) searches for nothing.
+// an AZERTY 2), and a digit of the number pad that digit. Every other key (punctuation, function
+// keys) searches for nothing; keys held with Ctrl, Alt or Meta are not typed.
 std::optional<char> typedCharacter(const QKeyEvent *event)
 {
-    if (event->modifiers()
-        & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::KeypadModifier))
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return std::nullopt;
+    const int key = event->key();
+    const bool digit = key >= Qt::Key_0 && key <= Qt::Key_9;
+    if (event->modifiers() & Qt::KeypadModifier)
+        return digit ? std::optional<char>(char(key)) : std::nullopt;
     const quint32 code = event->nativeScanCode();
     if (code >= kDigitRowFirst && code <= kDigitRowLast)
         return code == kDigitRowLast ? '0' : char('1' + (code - kDigitRowFirst));
-    const int key = event->key();
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return char(key); // the toolkit's letter keys are the capitals' codes
     // A key event without a keycode (made by a program) names its digit directly.
-    if (code == 0 && key >= Qt::Key_0 && key <= Qt::Key_9)
+    if (code == 0 && digit)
         return char(key);
     return std::nullopt;
 }

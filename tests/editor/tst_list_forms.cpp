@@ -352,8 +352,8 @@ void TestListForms::typeAheadKeys_data()
         << int(Qt::Key_Semicolon) << none << 47 << ";" << 2;
     QTest::newRow("bracket searches for nothing")
         << int(Qt::Key_BracketLeft) << none << 34 << "[" << 2;
-    QTest::newRow("keypad digit searches for nothing")
-        << int(Qt::Key_1) << int(Qt::KeypadModifier) << 87 << "1" << 2;
+    QTest::newRow("keypad digit is a digit")
+        << int(Qt::Key_1) << int(Qt::KeypadModifier) << 87 << "1" << 5;
 }
 
 void TestListForms::typeAheadKeys()
