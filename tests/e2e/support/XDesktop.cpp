@@ -376,7 +376,7 @@ bool XDesktop::closeWindow(WindowId window) const
     event.xclient.data.l[0] = CurrentTime;
     event.xclient.data.l[1] = 2; // from a pager-like tool: always honoured
     const bool sent = XSendEvent(display, DefaultRootWindow(display), False,
-                          SubstructureRedirectMask | SubstructureNotifyMask, &event)
+                                 SubstructureRedirectMask | SubstructureNotifyMask, &event)
         != 0;
     XSync(display, False);
     return sent;

@@ -5,8 +5,8 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
