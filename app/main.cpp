@@ -1,4 +1,5 @@
 #include "core/Password_frm.h"
+#include "core/platform/OwnWindows.h"
 #include "core/platform/posix/ProcessHardening.h"
 #include "core/platform/qt/DisplayCheck.h"
 #include "core/platform/qt/QtPlatform.h"
@@ -22,7 +23,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", missing->c_str());
         return 1;
     }
-    QApplication::setApplicationName(QStringLiteral("Keyvane"));
+    // The name is also the class of every window, by which any running Keyvane knows a window of
+    // Keyvane's own and never types into it.
+    const QString windowClass = QString::fromLatin1(kv::kKeyvaneWindowClass.data(),
+                                                    qsizetype(kv::kKeyvaneWindowClass.size()));
+    QApplication::setApplicationName(windowClass);
+    QApplication::setDesktopFileName(windowClass);
     // The program ends only through its own ways out (exit, end of a send, the start-up's
     // stops), which close the main window; a send hides every window for a while, and the last
     // visible box closing then must not end the run.

@@ -212,8 +212,10 @@ void InstallSequence::finish(const QString &hotkey)
             + m_problems.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + restart;
         icon = MsgIcon::Exclamation;
     }
+    // No is the default: the listener already serves the hotkey, and a restart on a stray Enter
+    // would lose whatever the user has open.
     const bool restartNow
-        = platform().msgBox(text, MsgButtons::YesNo, icon, QStringLiteral("Setup Complete"))
+        = platform().msgBox(text, MsgButtons::YesNo, icon, QStringLiteral("Setup Complete"), true)
         == MsgResult::Yes;
     if (restartNow) {
         std::string why;

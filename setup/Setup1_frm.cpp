@@ -77,6 +77,7 @@ void Setup1_frm::buildControls()
     Label3 = label(Frame1, "Label3",
                    QStringLiteral("Select a location to install the Keyvane folder."), 240, 120,
                    6255, 255);
+    Label3->setFont(classicDialogFont(9.75));
     Label1 = label(Frame1, "Label1",
                    QStringLiteral("NOTE:  You should be installing Keyvane as the user who will be "
                                   "using the program.  You MUST choose a directory that the user "

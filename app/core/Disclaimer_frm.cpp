@@ -49,9 +49,7 @@ Disclaimer_frm *Disclaimer_frm::showWindow(Holders &holders)
     }
     if (!window)
         window = new Disclaimer_frm(holders);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    bringToFront(window);
     return window;
 }
 

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -82,6 +83,38 @@ void Form::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
     if (event->isAccepted())
         m_closed = true;
+}
+
+bool Form::runWayOutOnWindowManagerClose(QCloseEvent *event, std::function<void()> wayOut)
+{
+    if (!event->spontaneous())
+        return false;
+    event->ignore();
+    // Not from inside the close event: the way out closes the window itself, and it may ask the
+    // user first (pumping events meanwhile). A second request while it runs, or after the window
+    // closed, does nothing.
+    QMetaObject::invokeMethod(
+        this,
+        [this, wayOut = std::move(wayOut)] {
+            if (m_closed || m_leaving)
+                return;
+            const QPointer<Form> self(this);
+            m_leaving = true;
+            wayOut();
+            if (self)
+                m_leaving = false;
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void bringToFront(QWidget *window)
+{
+    if (window->windowState() & Qt::WindowMinimized)
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 QFont classicDialogFont(qreal pointSize)

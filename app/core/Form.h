@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QFont;
 class QPlainTextEdit;
 class QPushButton;
@@ -35,10 +37,21 @@ protected:
     void moveToScreenCentre();
 
     void closeEvent(QCloseEvent *event) override;
+    // For a window whose own way out does more than close it ("&OK" writing the settings back):
+    // a close from the window manager (which offers a close button even where the window asks
+    // for none) is turned into that way out, run once control is back in the event loop. True
+    // when the event was such a close and has been ignored.
+    bool runWayOutOnWindowManagerClose(QCloseEvent *event, std::function<void()> wayOut);
 
 private:
     bool m_closed = false;
+    bool m_leaving = false; // the way out of a window-manager close is running
 };
+
+// Shows a window of the program in front of the others with the keyboard focus, restoring it
+// first where the window manager minimised it: window managers offer a minimise button even on
+// windows that ask for none, and a window the program brings forward must be seen.
+void bringToFront(QWidget *window);
 
 // Sets the colour a control draws its text in (caption or box text), through its palette: a
 // style sheet would do the same at the price of the style-sheet machinery's start-up.

@@ -154,16 +154,17 @@ void buildListButtons(Password_frm &f)
 void buildEntryForm(Password_frm &f)
 {
     f.lblDescription = label(f, "lblDescription", QStringLiteral("Password Description"));
-    f.lblDescription->setFont(arial(true));
     place(f.lblDescription, 240, 2760, 2535, 255);
     f.lblUserID = label(f, "lblUserID", QStringLiteral("User ID"));
-    f.lblUserID->setFont(arial(true));
     place(f.lblUserID, 3120, 2760, 1095, 255);
     f.lblPass = label(f, "lblPass", QStringLiteral("Password"));
-    f.lblPass->setFont(arial(true));
     place(f.lblPass, 4440, 2760, 1335, 255);
-    for (QLabel *caption : { f.lblDescription, f.lblUserID, f.lblPass })
+    QFont captionFont = classicDialogFont(8.25);
+    captionFont.setBold(true);
+    for (QLabel *caption : {f.lblDescription, f.lblUserID, f.lblPass}) {
+        caption->setFont(captionFont);
         caption->setAlignment(Qt::AlignCenter);
+    }
 
     f.txtDescription = make<QPlainTextEdit>(f, "txtDescription");
     f.txtDescription->setFont(arial());
@@ -187,6 +188,8 @@ void buildEntryForm(Password_frm &f)
     f.cmdAddToList = button(
         f, "cmdAddToList", QStringLiteral("&Add To List"), QStringLiteral("Adds entries to list"));
     place(f.cmdAddToList, 5880, 3000, 1095, 300);
+    // The window's default button (Password_frm's key handler gives it the Enter).
+    f.cmdAddToList->setDefault(true);
 
     f.lblDirections = label(f, "lblDirections",
         QStringLiteral("If User ID and Password are filled in, BOTH will be sent to your program "

@@ -89,7 +89,9 @@ void Password_frm::applyLabelColours(bool skin)
 
 void Password_frm::setSkin(char code)
 {
-    m_holders.txtSkin = std::string(1, code);
+    // A Defaults string too short to hold a skin code ('\0') leaves txtSkin empty, which is not
+    // "0": light labels, and no picture to tile.
+    m_holders.txtSkin = code ? std::string(1, code) : std::string();
     applyLabelColours(code != '0');
     update();
 }
@@ -110,8 +112,7 @@ void Password_frm::setLargeDescription(bool large)
 void Password_frm::applyDefaults()
 {
     const std::string &defaults = m_holders.txtDefaults;
-    if (const char skin = defaultsAt(defaults, 4))
-        setSkin(skin);
+    setSkin(defaultsAt(defaults, 4));
     if (const char colour = defaultsAt(defaults, 5); colour >= '0' && colour <= '4')
         setListColour(colour - '0');
     layoutSendMode();
@@ -149,8 +150,7 @@ void Password_frm::onCloseSetupClicked()
         platform().msgBox(QStringLiteral("Please close the Settings and Defaults form first."),
             MsgButtons::OK, MsgIcon::Exclamation,
             QStringLiteral("Settings and Defaults still open.."));
-        settings->raise();
-        settings->activateWindow();
+        bringToFront(settings);
         return;
     }
     lblSaving->show();

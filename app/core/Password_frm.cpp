@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMetaObject>
@@ -167,6 +168,20 @@ bool Password_frm::eventFilter(QObject *watched, QEvent *event)
 void Password_frm::onHelpClicked()
 {
     setHelpMode(!helpMode());
+}
+
+void Password_frm::keyPressEvent(QKeyEvent *event)
+{
+    // cmdAddToList is the window's default button: Enter that no control took adds the entry
+    // (or ends the change), unless another button has the focus.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~Qt::KeypadModifier)
+        && !qobject_cast<QPushButton *>(focusWidget()) && cmdAddToList->isVisible()
+        && cmdAddToList->isEnabled()) {
+        cmdAddToList->click();
+        return;
+    }
+    Form::keyPressEvent(event);
 }
 
 void Password_frm::closeEvent(QCloseEvent *event)

@@ -78,8 +78,8 @@ public:
     // Applies the Defaults string in holders().txtDefaults to the window.
     void applyDefaults();
     // The settings the Defaults string and the settings window apply at once: the skin code in
-    // txtSkin with its label colours (the window repaints), the entry list's text colour (colour
-    // code 0 to 4), and the size of the setup-mode description box.
+    // txtSkin with its label colours (the window repaints; '\0' for no code at all), the entry
+    // list's text colour (colour code 0 to 4), and the size of the setup-mode description box.
     void setSkin(char code);
     void setListColour(int code);
     void setLargeDescription(bool large);
@@ -145,6 +145,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildWindow();

@@ -109,8 +109,7 @@ void Password_frm::openAgreementWindow()
 void Password_frm::openTipsWindow()
 {
     if (QWidget *window = FindForm(QStringLiteral("Tips_frm"))) {
-        window->show();
-        window->raise();
+        bringToFront(window);
         return;
     }
     (new Tips_frm)->show();

@@ -31,16 +31,31 @@ QAction *menuItem(QMenu *menu, const char *name, const QString &caption)
     return action;
 }
 
-// The character a key gives the type-ahead search: letter keys their capital letter whatever
-// the Shift state, digit keys (also on the number pad) their digit, other keys whose code lies
-// from 48 to 126 that character. Keys held with Ctrl, Alt or Meta are not typed.
+// The X keycodes of the digit row, "1" to "9" then "0" (evdev numbering, which X servers and
+// Wayland compositors share).
+constexpr quint32 kDigitRowFirst = 10;
+constexpr quint32 kDigitRowLast = 19;
+
+// The character a key gives the type-ahead search: a letter key its letter as a capital, a key
+// of the digit row its digit, whatever the layout and Shift put on it ("@" on Shift+2, "é" on
+// an AZERTY 2), and a digit of the number pad that digit. Every other key (punctuation, function
+// keys) searches for nothing; keys held with Ctrl, Alt or Meta are not typed.
 std::optional<char> typedCharacter(const QKeyEvent *event)
 {
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return std::nullopt;
     const int key = event->key();
-    if (key >= 48 && key <= 126)
+    const bool digit = key >= Qt::Key_0 && key <= Qt::Key_9;
+    if (event->modifiers() & Qt::KeypadModifier)
+        return digit ? std::optional<char>(char(key)) : std::nullopt;
+    const quint32 code = event->nativeScanCode();
+    if (code >= kDigitRowFirst && code <= kDigitRowLast)
+        return code == kDigitRowLast ? '0' : char('1' + (code - kDigitRowFirst));
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return char(key); // the toolkit's letter keys are the capitals' codes
+    // A key event without a keycode (made by a program) names its digit directly.
+    if (code == 0 && digit)
+        return char(key);
     return std::nullopt;
 }
 
@@ -214,7 +229,10 @@ bool ListHandlers::listKey(QKeyEvent *event)
         typeAhead(*c);
         return true;
     }
-    return false;
+    // Other printable keys search for nothing: the list's own search by typed text must not
+    // run either.
+    const QString text = event->text();
+    return !text.isEmpty() && text.front().isPrint() && !text.front().isSpace();
 }
 
 bool ListHandlers::listPress(QMouseEvent *event)
@@ -240,8 +258,11 @@ bool ListHandlers::listPress(QMouseEvent *event)
 void ListHandlers::focusHint()
 {
     m_hintQueued = false;
+    // Whether the hint applies was decided when the focus came; by now the action that moved it
+    // may have changed the layout (Close folds the script editor in and leaves setup mode,
+    // showing its own box), which must not bring up a hint the focus never asked for.
     const bool stillThere = m_form.focusWidget() == m_form.lstDesc && m_form.isVisible();
-    if (!stillThere || !m_form.holders().lstDesc.empty() || m_form.formWidthTwips() >= kHintWidth)
+    if (!stillThere || !m_form.holders().lstDesc.empty())
         return;
     platform().msgBox(QStringLiteral("Click on setup to enter your passwords"), MsgButtons::OK,
         MsgIcon::Information, QStringLiteral("Keyvane"));
@@ -262,7 +283,9 @@ bool ListHandlers::eventFilter(QObject *watched, QEvent *event)
             const bool activation = reason == Qt::ActiveWindowFocusReason;
             const bool comesBack = activation && m_windowActivated;
             m_windowActivated = m_windowActivated || activation;
-            if (!m_hintQueued && reason != Qt::PopupFocusReason && !comesBack) {
+            const bool hintApplies
+                = m_form.holders().lstDesc.empty() && m_form.formWidthTwips() < kHintWidth;
+            if (hintApplies && !m_hintQueued && reason != Qt::PopupFocusReason && !comesBack) {
                 m_hintQueued = true;
                 QMetaObject::invokeMethod(this, &ListHandlers::focusHint, Qt::QueuedConnection);
             }

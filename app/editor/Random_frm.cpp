@@ -89,8 +89,7 @@ Random_frm *Random_frm::open(Password_frm &owner)
 {
     for (QWidget *window : QApplication::topLevelWidgets())
         if (auto *open = qobject_cast<Random_frm *>(window); open && !open->isClosed()) {
-            open->raise();
-            open->activateWindow();
+            bringToFront(open);
             return open;
         }
     auto *window = new Random_frm(owner);

@@ -73,10 +73,7 @@ AdminPass_frm::AdminPass_frm(Password_frm &main)
     txtAdminPass = new QLineEdit(this);
     txtAdminPass->setObjectName(QStringLiteral("txtAdminPass"));
     txtAdminPass->setGeometry(twipsRect(1080, 240, 1815, 255));
-    txtAdminPass->setEchoMode(QLineEdit::Password);
-    auto *stars = new PasswordBoxStyle;
-    stars->setParent(txtAdminPass);
-    txtAdminPass->setStyle(stars);
+    PasswordBoxStyle::maskWithStars(txtAdminPass);
     QPalette box = txtAdminPass->palette();
     box.setColor(QPalette::Base, Qt::white);
     box.setColor(QPalette::Text, Qt::black);

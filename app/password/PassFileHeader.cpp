@@ -73,7 +73,7 @@ bool defaultsSkipPassword(std::string_view defaults)
 
 char defaultsSkinCode(std::string_view defaults)
 {
-    return defaults.size() > kSkinPosition ? defaults[kSkinPosition] : '0';
+    return defaults.size() > kSkinPosition ? defaults[kSkinPosition] : '\0';
 }
 
 std::optional<std::string> recoverAdminPassword(

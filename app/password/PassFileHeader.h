@@ -23,7 +23,8 @@ std::optional<std::string> storedDefaults(const std::filesystem::path &path);
 
 // True when the Defaults string says that no startup password is required.
 bool defaultsSkipPassword(std::string_view defaults);
-// The skin code of the Defaults string; '0' (no skin) when the string is too short to hold one.
+// The skin code of the Defaults string; '\0' when the string is too short to hold one, which is
+// not "0": the window takes the light labels of a skin, with no picture to tile.
 char defaultsSkinCode(std::string_view defaults);
 
 // Recovery: the admin password that `answer` unlocks from the Encrypted Admin line, accepted

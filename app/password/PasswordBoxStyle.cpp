@@ -1,6 +1,7 @@
 #include "password/PasswordBoxStyle.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QStyleFactory>
 
 namespace kv
@@ -11,8 +12,16 @@ PasswordBoxStyle::PasswordBoxStyle()
 {
 }
 
-int PasswordBoxStyle::styleHint(StyleHint hint, const QStyleOption *option,
-    const QWidget *widget, QStyleHintReturn *returnData) const
+void PasswordBoxStyle::maskWithStars(QLineEdit *box)
+{
+    box->setEchoMode(QLineEdit::Password);
+    auto *stars = new PasswordBoxStyle;
+    stars->setParent(box);
+    box->setStyle(stars);
+}
+
+int PasswordBoxStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                                QStyleHintReturn *returnData) const
 {
     if (hint == SH_LineEdit_PasswordCharacter)
         return '*';

@@ -2,8 +2,9 @@
 
 #include <QProxyStyle>
 
-namespace kv
-{
+class QLineEdit;
+
+namespace kv {
 
 // The application's style, with a password box that masks each character as "*" (the
 // program's look) instead of the style's dot.
@@ -12,6 +13,9 @@ class PasswordBoxStyle : public QProxyStyle
     Q_OBJECT
 public:
     PasswordBoxStyle();
+
+    // Makes the box a password box that masks with "*".
+    static void maskWithStars(QLineEdit *box);
 
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
         QStyleHintReturn *returnData) const override;

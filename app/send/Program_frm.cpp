@@ -8,6 +8,7 @@
 #include "store/EntryLine.h"
 #include "store/Holders.h"
 
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -174,6 +175,12 @@ bool Program_frm::refusedAddress(const QString &text) const
     const QString start = text.left(3).toLower();
     return start != QLatin1String("www") && start != QLatin1String("htt")
         && start != QLatin1String("ftp");
+}
+
+void Program_frm::closeEvent(QCloseEvent *event)
+{
+    if (!runWayOutOnWindowManagerClose(event, [this] { onClose(); }))
+        Form::closeEvent(event);
 }
 
 void Program_frm::onClose()

@@ -40,6 +40,11 @@ public:
     QLineEdit *txtProgram = nullptr;
     QLabel *lblProgOrWeb = nullptr;
 
+protected:
+    // A close from the window manager is "&Close": the path or address typed is kept (or
+    // refused with its message), not dropped.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void onOptionClicked(int index);
     void onBrowse();

@@ -35,6 +35,15 @@ const char *const SendSequence::kFocusLostText
     = "Keyvane stopped typing because another window took the keyboard focus.\n"
       "Nothing more was typed.";
 
+const char *const SendSequence::kFocusLostBeforeTypingText
+    = "Keyvane did not type because another window took the keyboard focus while Keyvane was "
+      "open.\nNothing was typed.";
+
+const char *const SendSequence::kOwnWindowText
+    = "Keyvane does not type into its own windows: a Keyvane window had the keyboard focus when "
+      "Keyvane was started.\nNothing was typed.\n\n"
+      "Click into the program or web page first, then start Keyvane with its shortcut key.";
+
 const char *const SendSequence::kNoFocusText
     = "Keyvane cannot tell where to type: no window had the keyboard focus when it was "
       "started.\nNothing was typed.\n\n"
@@ -83,6 +92,7 @@ void SendSequence::Send()
     }
     m_running = true;
     m_focusGuarded = true;
+    m_typed = false;
     // The sequence lives in the window: a window closed while the sequence waits (the user's
     // "E&xit", the end of the sequence itself) must not be deleted under it, so deleting on
     // close waits until the sequence has returned.
@@ -185,9 +195,12 @@ SendSequence::Step SendSequence::typeItem(const std::string &keys)
         return Step::Gone;
     // A password must never land in a window the user did not start Keyvane from.
     if (m_focusGuarded && !keys.empty()) {
-        const char *stop = platform().keys().rememberedNoWindow() ? kNoFocusText
-            : !platform().keys().focusIsRemembered()              ? kFocusLostText
-                                                                  : nullptr;
+        KeystrokeSender &sender = platform().keys();
+        const char *stop = sender.rememberedNoWindow() ? kNoFocusText
+            : sender.rememberedOwnWindow()             ? kOwnWindowText
+            : sender.focusIsRemembered()               ? nullptr
+            : m_typed                                  ? kFocusLostText
+                                                       : kFocusLostBeforeTypingText;
         if (stop) {
             platform().msgBox(QString::fromLatin1(stop), MsgButtons::OK, MsgIcon::Exclamation,
                 QStringLiteral("Keyvane"));
@@ -195,6 +208,7 @@ SendSequence::Step SendSequence::typeItem(const std::string &keys)
         }
     }
     platform().keys().sendKeys(keys);
+    m_typed = m_typed || !keys.empty();
     pump();
     return alive() ? Step::Next : Step::Gone;
 }

@@ -44,8 +44,13 @@ public:
     // Hidden label through which a web address is opened.
     QLabel *lblWebSite = nullptr;
 
-    // The stop message when another window took the focus during a send.
+    // The stop message when another window took the focus during a send, after some keys, and
+    // before any key was typed.
     static const char *const kFocusLostText;
+    static const char *const kFocusLostBeforeTypingText;
+    // The message instead of typing when a window of a Keyvane (this one or another) had the
+    // focus when Keyvane started.
+    static const char *const kOwnWindowText;
     // The message instead of typing when no window had the focus when Keyvane started.
     static const char *const kNoFocusText;
 
@@ -71,6 +76,8 @@ private:
     bool m_running = false;
     // Until a program or the user brings up a new target, keys go only to the remembered window.
     bool m_focusGuarded = true;
+    // Whether this send has typed any key yet: the stop message says what reached the window.
+    bool m_typed = false;
 };
 
 } // namespace kv

@@ -16,6 +16,7 @@
 #include "store/PasswordImport_frm.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -89,9 +90,7 @@ Defaults_frm *Defaults_frm::showWindow(Password_frm &main)
     auto *window = qobject_cast<Defaults_frm *>(FindForm(QStringLiteral("Defaults_frm")));
     if (!window)
         window = new Defaults_frm(main);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    bringToFront(window);
     return window;
 }
 
@@ -191,16 +190,23 @@ void Defaults_frm::connectHandlers()
 
 void Defaults_frm::load()
 {
-    const DefaultsString defaults = DefaultsString::read(m_main.holders().txtDefaults);
+    const std::string &text = m_main.holders().txtDefaults;
+    const DefaultsString defaults = DefaultsString::read(text);
     chkPromtToSend->setChecked(defaults.promptToSend);
     chkLargePassList->setChecked(defaults.longList);
     chkNoPassword->setChecked(defaults.noPassword);
-    // A position without a valid value reads as the design-time choice, which the main window
-    // also kept; selecting it again changes nothing there.
-    setSkinOption(*skinIndex(defaults.skin));
-    setColourOption(defaults.colour);
-    chkLargeDescription->setChecked(defaults.largeDescription);
-    onCheckClicked(chkLargeDescription);
+    // Only a valid value that the string holds selects its option and runs its handler, which
+    // applies what the main window already shows. Any other value (a missing one too) leaves the
+    // design-time choice selected and the main window as it is: opening changes nothing.
+    if (const auto skin = skinIndex(defaultsAt(text, 4)))
+        setSkinOption(*skin);
+    if (const char colour = defaultsAt(text, 5);
+        colour >= '0' && colour < '0' + DefaultsString::kColourCount)
+        setColourOption(colour - '0');
+    if (const char large = defaultsAt(text, 6); large == '0' || large == '1') {
+        chkLargeDescription->setChecked(large == '1');
+        onCheckClicked(chkLargeDescription);
+    }
     m_txtPass = m_main.holders().txtAdmin;
     for (int n = 1; n < DefaultsString::kSkinCount; ++n) {
         QToolButton *option = Option1[std::size_t(n)];
@@ -287,6 +293,17 @@ void Defaults_frm::onOkClicked()
 {
     if (helpTest(cmdClose))
         return;
+    writeBack();
+}
+
+void Defaults_frm::closeEvent(QCloseEvent *event)
+{
+    if (!runWayOutOnWindowManagerClose(event, [this] { writeBack(); }))
+        Form::closeEvent(event);
+}
+
+void Defaults_frm::writeBack()
+{
     Holders &holders = m_main.holders();
     if (chkNoPassword->isChecked()) {
         holders.txtAdmin = std::string(fixed::kNoPasswordKey);
@@ -328,12 +345,10 @@ bool Defaults_frm::askNewPassword()
         "This will be your way of recovering your password in the last step\n"
         "if you ever forget what it was."));
     const QString currentQuestion = shownText(m_main.holders().txtQuestion);
-    // Cancelling the question or the answer keeps no-password mode, as an empty password does:
-    // the dialogue always has a way out.
-    while ((reply = askLimited(newQuestionBox(), question, currentQuestion))
-           == ReplyCheck::Refused) { }
-    if (reply == ReplyCheck::Empty)
-        return false;
+    // Once a password is given, the way out of no-password mode is a question and an answer:
+    // an empty reply asks again, as a refused one does (the box opens with the current question,
+    // so OK alone is a reply).
+    while (askLimited(newQuestionBox(), question, currentQuestion) != ReplyCheck::Accepted) { }
     static const LimitedQuestion answerBox {
         QStringLiteral("Enter the Answer to Your Question in the previous step\n\n"
                        "The Answer WILL be Case Sensitive!"),
@@ -342,9 +357,7 @@ bool Defaults_frm::askNewPassword()
         1,
         80,
     };
-    while ((reply = askLimited(answerBox, answer)) == ReplyCheck::Refused) { }
-    if (reply == ReplyCheck::Empty)
-        return false;
+    while (askLimited(answerBox, answer) != ReplyCheck::Accepted) { }
     Holders &holders = m_main.holders();
     holders.txtAdmin = std::move(password);
     holders.txtQuestion = std::move(question);

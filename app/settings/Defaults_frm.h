@@ -50,6 +50,11 @@ public:
     std::array<QRadioButton *, 5> Option2 {};
     QLabel *Picture1 = nullptr;
 
+protected:
+    // A close from the window manager is "&OK": the choices shown, some of them already applied
+    // to the main window, are written back rather than thrown away.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void buildControls();
     void connectHandlers();
@@ -65,6 +70,9 @@ private:
     void onLicenseClicked();
     void onChangePassClicked();
     void onOkClicked();
+    // "&OK" outside help mode: the Defaults string (and a new password) from the controls, then
+    // the window closes.
+    void writeBack();
     // OK in no-password mode with the box unchecked: a new password, question and answer. False
     // when the user declined: the window stays in no-password mode.
     bool askNewPassword();

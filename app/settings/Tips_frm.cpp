@@ -191,6 +191,9 @@ void Tips_frm::onCloseClicked()
 
 void Tips_frm::closeEvent(QCloseEvent *event)
 {
+    // A close from the window manager is "&Close": "Show Tips Screen" is unticked with it.
+    if (runWayOutOnWindowManagerClose(event, [this] { onCloseClicked(); }))
+        return;
     Form::closeEvent(event);
     if (!event->isAccepted())
         return;

@@ -5,6 +5,7 @@
 #include "core/HelpTexts.h"
 #include "core/Password_frm.h"
 #include "core/platform/Platform.h"
+#include "password/PasswordBoxStyle.h"
 #include "password/TypedText.h"
 #include "store/CFileDialog.h"
 #include "store/ImportReader.h"
@@ -69,7 +70,7 @@ void PasswordImport_frm::buildControls()
     place(lblEnterPassword, 120, 120, 4455, 495);
 
     txtImportPassword = make<QLineEdit>(this, "txtImportPassword");
-    txtImportPassword->setEchoMode(QLineEdit::Password);
+    PasswordBoxStyle::maskWithStars(txtImportPassword);
     txtImportPassword->setFont(classicDialogFont(9.75));
     place(txtImportPassword, 1200, 600, 2415, 285);
 
@@ -183,6 +184,7 @@ void PasswordImport_frm::onOKClicked()
         return;
     case ImportRead::Status::Listed:
         m_lines = std::move(read.entryLines);
+        m_skipped = read.skipped;
         m_model->reload();
         showListLayout();
         return;
@@ -208,9 +210,17 @@ void PasswordImport_frm::onFinishedClicked()
         m_main->refreshList();
     }
     const qsizetype count = selected.size();
-    platform().msgBox(count == 1 ? QStringLiteral("1 item has been imported.")
-                                 : QStringLiteral("%1 items have been imported.").arg(count),
-                      MsgButtons::OK, MsgIcon::Information, QStringLiteral("Import Complete"));
+    QString report = count == 1 ? QStringLiteral("1 item has been imported.")
+                                : QStringLiteral("%1 items have been imported.").arg(count);
+    if (m_skipped == 1)
+        report += QStringLiteral("\n\n1 line of the file was skipped: it is damaged or is not a "
+                                 "valid entry.");
+    else if (m_skipped > 1)
+        report += QStringLiteral("\n\n%1 lines of the file were skipped: they are damaged or are "
+                                 "not valid entries.")
+                      .arg(m_skipped);
+    platform().msgBox(report, MsgButtons::OK, MsgIcon::Information,
+                      QStringLiteral("Import Complete"));
     close();
 }
 

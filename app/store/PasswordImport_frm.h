@@ -58,6 +58,8 @@ private:
 
     QPointer<Password_frm> m_main;
     std::vector<std::string> m_lines;
+    // Entry lines of the file left out by the entry-line rules (the final report counts them).
+    std::size_t m_skipped = 0;
     EntryListModel *m_model = nullptr;
     bool m_listLayout = false;
 };

@@ -3,6 +3,7 @@
 #include "core/InstallerTemp.h"
 #include "store/Holders.h"
 #include "support/ScriptedDesktop.h"
+#include "support/WindowManager.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
@@ -116,9 +117,7 @@ private slots:
         QFETCH(bool, firstRun);
         m_holders.chkFistTimeSetup = firstRun;
         Disclaimer_frm *w = Disclaimer_frm::showWindow(m_holders);
-        QCloseEvent fromWindowManager;
-        QSpontaneKeyEvent::setSpontaneous(&fromWindowManager);
-        qApp->notify(w, &fromWindowManager); // sendEvent() would clear the flag
+        kv::test::closeFromWindowManager(w);
         QCOMPARE(kv::IsFormLoaded(QStringLiteral("Disclaimer_frm")), firstRun);
         if (firstRun) {
             w->close();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -93,6 +94,34 @@ private slots:
         QtDialogs().messageBox({ text, title, MsgButtons::OK, MsgIcon::Information, false });
         QVERIFY(QtDialogs::titleBarWidth(title) > QFontMetrics(QApplication::font()).horizontalAdvance(title));
         QVERIFY2(width >= QtDialogs::titleBarWidth(title),
+            qPrintable(QStringLiteral("%1 < %2").arg(width).arg(QtDialogs::titleBarWidth(title))));
+    }
+
+    // Input boxes whose prompt is narrower than their title.
+    void inputBoxIsAsWideAsItsTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("first run") << "First Time Setup - Enter Password"
+                                   << "Password:";
+        QTest::newRow("answer") << "Answer to Question"
+                                << "Answer:";
+    }
+    void inputBoxIsAsWideAsItsTitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, prompt);
+        int width = 0;
+        QTimer::singleShot(0, [&width] {
+            auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            width = box->width();
+            box->setTextValue(QStringLiteral("typed"));
+            box->accept();
+        });
+        QCOMPARE(QtDialogs().inputBox(prompt, title, QString()), QStringLiteral("typed"));
+        QVERIFY2(
+            width >= QtDialogs::titleBarWidth(title),
             qPrintable(QStringLiteral("%1 < %2").arg(width).arg(QtDialogs::titleBarWidth(title))));
     }
 };

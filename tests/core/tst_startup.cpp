@@ -256,6 +256,8 @@ void TestStartup::defaultsStringShapesTheWindow_data()
                                  << false << 3600 << 555;
     QTest::newRow("maroon") << "100040" << 4025 << 2760 << 3240 << 2370 << QColor(128, 0, 0) << "0"
                             << false << 3600 << 555;
+    QTest::newRow("too short for a skin code: light labels, no picture")
+        << "10" << 4025 << 2760 << 3240 << 2370 << designed << "" << true << 3600 << 555;
     QTest::newRow("unknown colour keeps design")
         << "100070" << 4025 << 2760 << 3240 << 2370 << designed << "0" << false << 3600 << 555;
     QTest::newRow("large description") << "100001" << 4025 << 2760 << 3240 << 2370

@@ -189,6 +189,9 @@ private slots:
     {
         QCOMPARE(m_driver->command(QStringLiteral("remember")), QStringLiteral("ok"));
         QCOMPARE(m_driver->command(QStringLiteral("remembered")), QStringLiteral("yes"));
+        // Another program's window, not one of Keyvane's own (tst_send_e2e starts a second
+        // Keyvane over the first for that).
+        QCOMPARE(m_driver->command(QStringLiteral("ownwindow")), QStringLiteral("no"));
 
         {
             // Another window took the focus: not ours to type into, and not ours to take back.

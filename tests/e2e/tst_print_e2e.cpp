@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -255,6 +256,9 @@ void TestPrintE2E::printsTheListThroughCups()
     const QString pdf = m_printer->waitForNewPdf(pdfsBefore);
     QVERIFY2(!pdf.isEmpty(), "no PDF came out of the queue");
     QCOMPARE(m_printer->jobs().size(), jobsBefore.size() + 1);
+    // The job carries the program's name as its title, so a shared queue lists no job without a
+    // name (the queue's PDF file name begins with the job's title).
+    QVERIFY2(QFileInfo(pdf).fileName().startsWith(QStringLiteral("Keyvane")), qPrintable(pdf));
     // The settings window's OK button has the focus again.
     QVERIFY(m_desktop->waitForFocus(*settings));
 

@@ -3,7 +3,8 @@
 // receive exactly the entry's text and keys, on several layouts and with Caps Lock, and the
 // keymap must be as it was. One journey moves the focus to another window mid-send: nothing
 // more may be typed, anywhere, and the user is told. In another no window has the focus when
-// Kvane starts: nothing is typed, and the user is told.
+// Kvane starts: nothing is typed, and the user is told. A second Kvane started over the first
+// never types into the first one's windows.
 
 #include "Journey.h"
 #include "TargetWindow.h"
@@ -225,6 +226,65 @@ private slots:
         QFile after(passFile);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), fileBefore);
+    }
+
+    // The hotkey pressed twice: a second Keyvane starts while the first one's password window
+    // has the focus. The second one sends: it must say so and type nothing, so the first one's
+    // password box stays empty and still opens with the password.
+    void secondKeyvaneNeverTypesIntoTheFirst()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+        QVERIFY(!program.isEmpty());
+        kv::Holders h;
+        h.txtAdmin = kAdmin;
+        h.txtQuestion = "Pet?";
+        h.lstDesc.push_back(
+            kv::entryline::build({"Mail", "me", "pw", "{@USER@}  {TAB}  {@PASSWORD@}", {}, 'P'}));
+        const kv::SaveResult saved = writePassFile(folder.filePath("Pw.kvn"), h);
+        QVERIFY2(saved.ok, saved.error.c_str());
+
+        Journey journey(*m_desktop);
+        TargetWindow target(*m_desktop);
+        QVERIFY(target.isReady());
+        QVERIFY(target.activate());
+        QProcess *first = m_desktop->start(program, {});
+        QVERIFY(first);
+        const auto firstUnlock = journey.windowOf(first, screen::kKeyvaneTitle);
+        QVERIFY(firstUnlock);
+        QVERIFY(m_desktop->activate(*firstUnlock));
+
+        QProcess *second = m_desktop->start(program, {});
+        QVERIFY(second);
+        const auto secondUnlock = journey.windowOf(second, screen::kKeyvaneTitle);
+        QVERIFY(secondUnlock);
+        QVERIFY(m_desktop->activate(*secondUnlock));
+        QVERIFY(m_desktop->typeText(kAdmin));
+        QVERIFY(m_desktop->pressKeys({"Return"}));
+        const auto secondMain = journey.windowOf(second, screen::kMainTitle);
+        QVERIFY(secondMain);
+        QVERIFY(m_desktop->run("xdotool", {"mousemove", "0", "0"}).ok());
+        QVERIFY(m_desktop->click(*secondMain, kSendButton));
+
+        const auto box = journey.windowOf(second, kStopTitle);
+        QVERIFY2(box, "no message about Keyvane's own window");
+        QTest::qWait(300);
+        journey.shoot(*box, QStringLiteral("second-keyvane-refuses"));
+        QVERIFY(m_desktop->activate(*box));
+        QVERIFY(m_desktop->pressKeys({"Return"}));
+        QVERIFY(second->state() == QProcess::NotRunning || second->waitForFinished(15000));
+        QCOMPARE(second->exitCode(), 0);
+
+        // The first Keyvane's box holds nothing but what the user types now.
+        QVERIFY(m_desktop->activate(*firstUnlock));
+        QVERIFY(m_desktop->typeText(kAdmin));
+        QVERIFY(m_desktop->pressKeys({"Return"}));
+        const auto firstMain = journey.windowOf(first, screen::kMainTitle);
+        QVERIFY2(firstMain, "the first Keyvane did not open with its password");
+        QVERIFY(journey.click(*firstMain, screen::kExit));
+        QVERIFY(Journey::finished(first));
+        QCOMPARE(target.waitUntilQuiet(), QString());
     }
 };
 

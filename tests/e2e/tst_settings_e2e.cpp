@@ -47,6 +47,8 @@ private slots:
     void chosenSettingsShapeTheNextStart();
     void startWithoutPassword();
     void changedPassword();
+    void closedByTheWindowManagerKeepsTheChoices();
+    void minimisedComesBackWhenCalled();
 
 private:
     QProcess *startKvane();
@@ -254,6 +256,57 @@ void TestSettingsE2E::changedPassword()
     QVERIFY(opened);
     QCOMPARE(readFile("changed9").txtQuestion, std::string("New question?"));
     exitFromSendMode(*opened);
+}
+
+// The window manager's close button on the settings window, which offers one although the
+// window asks for none: the choices shown are written back as by OK, and survive the exit.
+void TestSettingsE2E::closedByTheWindowManagerKeepsTheChoices()
+{
+    QVERIFY(startKvane());
+    WindowId main = 0;
+    const auto settings = openSettings(QString::fromLatin1(kPassword), &main);
+    QVERIFY(settings);
+    QVERIFY(m_journey->click(*settings, kSkin11));
+    QVERIFY(m_journey->click(*settings, kMaroon));
+    QVERIFY(m_journey->click(*settings, kLongList));
+    QVERIFY(m_desktop->closeWindow(*settings));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->waitForWindow(kSettingsTitle, XDesktop::Match::Name, 100),
+                             5000);
+    m_journey->shoot(main, QStringLiteral("settings-closed-by-window-manager"));
+    // The long list is the send layout Close leads to.
+    closeAndExit(main, true);
+    QCOMPARE(readFile(kPassword).txtDefaults, std::string("110B40"));
+}
+
+// Minimised settings window: Close on the main window tells the user to close it first and
+// brings it back; so does "Settings & Defaults".
+void TestSettingsE2E::minimisedComesBackWhenCalled()
+{
+    QVERIFY(startKvane());
+    WindowId main = 0;
+    const auto settings = openSettings(QString::fromLatin1(kPassword), &main);
+    QVERIFY(settings);
+    QVERIFY(m_desktop->minimiseWindow(*settings));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isViewable(*settings), 5000);
+
+    QVERIFY(m_desktop->activate(main));
+    QVERIFY(m_journey->click(main, kClose));
+    m_journey->answer(QStringLiteral("^Settings and Defaults still open\\.\\.$"), {});
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop->isViewable(*settings), 5000);
+    QVERIFY(m_desktop->waitForFocus(*settings));
+    m_journey->shoot(*settings, QStringLiteral("settings-back-after-close"));
+
+    QVERIFY(m_desktop->minimiseWindow(*settings));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->isViewable(*settings), 5000);
+    QVERIFY(m_desktop->activate(main));
+    QVERIFY(m_journey->click(main, kSettings));
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop->isViewable(*settings), 5000);
+    QVERIFY(m_desktop->waitForFocus(*settings));
+
+    QVERIFY(m_journey->click(*settings, kOK));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_desktop->waitForWindow(kSettingsTitle, XDesktop::Match::Name, 100),
+                             5000);
+    closeAndExit(main);
 }
 
 QTEST_MAIN(TestSettingsE2E)

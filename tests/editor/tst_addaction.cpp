@@ -61,14 +61,22 @@ class TestAddAction : public QObject
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("keys"); // stored keystrokes
         QTest::addColumn<QString>("keptTarget"); // stored target path
+        QTest::addColumn<QString>("keptDescription"); // stored description
     }
     static void stored(const char *name, const QString &d, const QString &user, const QString &pass,
         const QString &script, const QString &keys, const QString &target = {},
         const QString &keptTarget = {})
     {
+        storedAs(name, d, d, user, pass, script, keys, target, keptTarget);
+    }
+    static void storedAs(const char *name, const QString &d, const QString &keptDescription,
+                         const QString &user, const QString &pass, const QString &script,
+                         const QString &keys, const QString &target = {},
+                         const QString &keptTarget = {})
+    {
         QTest::newRow(name) << d << user << pass << script << target << true << -1
                             << int(AddOutcome::Stored) << int(FormBox::Description) << QString()
-                            << 0 << 0 << QString() << keys << keptTarget;
+                            << 0 << 0 << QString() << keys << keptTarget << keptDescription;
     }
     static void refused(const char *name, const QString &d, const QString &user,
         const QString &pass, const QString &script, FormBox focus, const QString &title,
@@ -76,14 +84,15 @@ class TestAddAction : public QObject
     {
         QTest::newRow(name) << d << user << pass << script << target << true << -1
                             << int(AddOutcome::Stopped) << int(focus) << title << int(icon)
-                            << int(Buttons::OK) << text << QString() << QString();
+                            << int(Buttons::OK) << text << QString() << QString() << QString();
     }
     static void asked(const char *name, const QString &d, const QString &user, const QString &pass,
         Answer answer, AddOutcome outcome, FormBox focus, const QString &text)
     {
         QTest::newRow(name) << d << user << pass << "{ENTER}" << QString() << true << int(answer)
                             << int(outcome) << int(focus) << kAddToList << int(Icon::Information)
-                            << int(Buttons::OKCancel) << text << QString() << QString();
+                            << int(Buttons::OKCancel) << text << QString() << QString()
+                            << QString();
     }
 
 private slots:
@@ -149,8 +158,12 @@ private slots:
         stored(
             "spacing: a blank before text is left alone", "Bank", "u", "p", "{A} x{B}", "{A} x{B}");
         stored("keystrokes cut to 148", d500, f40, f40, "{" + QString(198, 'k') + "}",
-            "{" + QString(147, 'k'));
-        stored("one trailing line break removed", "Bank\r\n", "u", "", "", "{@USER@}");
+               "{" + QString(147, 'k'));
+        storedAs("one trailing line break removed", "Bank\r\n", "Bank", "u", "", "", "{@USER@}");
+        storedAs("only the last of two line breaks removed", "Bank\r\n\r\n", "Bank\r\n", "u", "",
+                 "", "{@USER@}");
+        storedAs("a line break inside is kept", "Bank\r\nmain", "Bank\r\nmain", "u", "", "",
+                 "{@USER@}");
 
         asked("empty description, OK", "", "u", "p", Answer::OK, AddOutcome::Stopped,
             FormBox::Description,
@@ -184,7 +197,7 @@ private slots:
                "location\r\nyour Keyvane program is "
                "located.\r\n\r\nYour changes will not be "
                "saved."
-            << QString() << QString();
+            << QString() << QString() << QString();
     }
 
     void decision()
@@ -227,9 +240,11 @@ private slots:
         case AddOutcome::Stored: {
             QFETCH(QString, keys);
             QFETCH(QString, keptTarget);
+            QFETCH(QString, keptDescription);
             QCOMPARE(list.lines.size(), std::size_t(1));
             QCOMPARE(list.selected, std::optional<std::size_t>(0));
             const Entry entry = entryline::decode(list.lines[0]);
+            QCOMPARE(entry.description, u(keptDescription));
             QCOMPARE(entry.keystrokes, u(keys));
             QCOMPARE(entry.targetPath, u(keptTarget));
             QCOMPARE(entry.userId, before.userId);

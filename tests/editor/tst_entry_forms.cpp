@@ -102,6 +102,10 @@ void TestEntryForms::typedEntryIsAddedAndFormReset_data()
     QTest::newRow("Add button") << "cmdAddToList"
                                 << "me"
                                 << "pw";
+    // The default button takes an Enter that no control of the form takes itself.
+    QTest::newRow("Enter on the Show Tips box") << "chkShowTips"
+                                                << "me"
+                                                << "pw";
 }
 
 void TestEntryForms::typedEntryIsAddedAndFormReset()
@@ -135,8 +139,13 @@ void TestEntryForms::formStartsInAddStateWithCentredCaptions()
     QCOMPARE(s.w.cmdAddToList->text(), QStringLiteral("&Add To List"));
     QCOMPARE(buttonColour(s.w.cmdAddToList), QColor(0xC0, 0xC0, 0xC0));
     QVERIFY(s.w.cmdAddToList->autoFillBackground());
-    for (const QLabel *caption : { s.w.lblDescription, s.w.lblUserID, s.w.lblPass })
+    QVERIFY2(s.w.cmdAddToList->isDefault(), "the window's default button");
+    QFont captionFont = classicDialogFont(8.25);
+    captionFont.setBold(true);
+    for (const QLabel *caption : {s.w.lblDescription, s.w.lblUserID, s.w.lblPass}) {
         QVERIFY2(caption->alignment() & Qt::AlignHCenter, qPrintable(caption->objectName()));
+        QCOMPARE(caption->font(), captionFont);
+    }
 }
 
 void TestEntryForms::changeStateDisablesListedControlsUntilOK()

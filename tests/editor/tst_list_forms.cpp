@@ -87,10 +87,13 @@ private slots:
     void rightClickWithoutSelectionDoesNothing();
     void doubleClickInSetupModeEdits();
     void editWhileDescriptionTypedOnlyFocuses();
+    void typeAheadKeys_data();
+    void typeAheadKeys();
     void typeAheadPrefixAndCycle();
     void focusHintOnlyForEmptySendModeList_data();
     void focusHintOnlyForEmptySendModeList();
     void focusHintAtStartUpOnce();
+    void noFocusHintAfterCloseFromScriptView();
     void enterAsksBeforeSending_data();
     void enterAsksBeforeSending();
     void listHelpByMode_data();
@@ -328,6 +331,46 @@ void TestListForms::editWhileDescriptionTypedOnlyFocuses()
     QVERIFY2(s.w.helpMode(), "the description test comes before the help test");
 }
 
+void TestListForms::typeAheadKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("keycode"); // X keycode; 0: an event a program made
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selected"); // starting from "@home"
+    const int none = Qt::NoModifier;
+    const int shift = Qt::ShiftModifier;
+    QTest::newRow("letter") << int(Qt::Key_A) << none << 38 << "a" << 0;
+    QTest::newRow("letter with Shift") << int(Qt::Key_A) << shift << 38 << "A" << 0;
+    QTest::newRow("digit") << int(Qt::Key_2) << none << 11 << "2" << 1;
+    QTest::newRow("Shift+2 is still 2, not @") << int(Qt::Key_At) << shift << 11 << "@" << 1;
+    QTest::newRow("AZERTY 2 key (e acute)") << int(Qt::Key_Eacute) << none << 11 << "\u00e9" << 1;
+    QTest::newRow("AZERTY 1 key (ampersand)") << int(Qt::Key_Ampersand) << none << 10 << "&" << 5;
+    QTest::newRow("0 key") << int(Qt::Key_0) << none << 19 << "0" << 6;
+    QTest::newRow("digit made by a program") << int(Qt::Key_1) << none << 0 << "1" << 5;
+    QTest::newRow("semicolon searches for nothing")
+        << int(Qt::Key_Semicolon) << none << 47 << ";" << 2;
+    QTest::newRow("bracket searches for nothing")
+        << int(Qt::Key_BracketLeft) << none << 34 << "[" << 2;
+    QTest::newRow("keypad digit is a digit")
+        << int(Qt::Key_1) << int(Qt::KeypadModifier) << 87 << "1" << 5;
+}
+
+void TestListForms::typeAheadKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, keycode);
+    QFETCH(QString, text);
+    QFETCH(int, selected);
+    SetupWindow s(entriesNamed({"Alpha", "2fa code", "@home", "[box]", ";x", "1st", "0day"}));
+    s.w.selectEntry(2);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), quint32(keycode), 0, 0,
+                    text);
+    QApplication::sendEvent(s.w.lstDesc, &press);
+    QCOMPARE(s.w.currentEntry(), selected);
+}
+
 void TestListForms::typeAheadPrefixAndCycle()
 {
     SetupWindow s(entriesNamed({ "apple", "Bank", "boat", "Brick", "brown", "cat" }));
@@ -418,6 +461,24 @@ void TestListForms::focusHintOnlyForEmptySendModeList()
     // The hint hands the focus to "&Setup"; a focus that gave none leaves it in the list.
     QCOMPARE(s.w.focusWidget(),
         hints == reasons.size() ? static_cast<QWidget *>(s.w.cmdSetup) : s.w.lstDesc);
+}
+
+// Close with the script editor unfolded puts the focus in the list while the window is still
+// in its wide setup layout: no hint then, even though the list is empty once send mode shows.
+void TestListForms::noFocusHintAfterCloseFromScriptView()
+{
+    SetupWindow s;
+    s.w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&s.w));
+    s.w.cmdAdvanced->click();
+    QVERIFY(s.w.lstChoices->isVisible());
+    s.w.cmdExit2->click();
+    QVERIFY(s.w.holders().chkSend);
+    QCoreApplication::processEvents();
+    QCOMPARE(s.w.focusWidget(), s.w.lstDesc);
+    const QStringList shown = s.shown();
+    QCOMPARE(shown.filter(QStringLiteral("Click on setup")), QStringList());
+    QCOMPARE(shown.filter(QStringLiteral("Read Carefully Please")).size(), 1);
 }
 
 void TestListForms::enterAsksBeforeSending_data()

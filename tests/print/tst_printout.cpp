@@ -79,38 +79,49 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<Lines>("lines");
+        QTest::addColumn<int>("right"); // the right edge
         const std::string twoLines = words(40); // "w0 ... w39": 149 characters
         const std::size_t firstBreak = twoLines.rfind(' ', kFit);
-        QTest::newRow("fits") << "• short" << Lines {cp("• short")};
-        QTest::newRow("empty: an empty line") << "" << Lines {""};
+        QTest::newRow("fits") << "• short" << Lines {cp("• short")} << printing::kRight;
+        QTest::newRow("empty: an empty line") << "" << Lines {""} << printing::kRight;
+        // A right edge the fake font's characters meet exactly, kFit of them from the left.
+        const int exactRight = printing::kLeft + kFit * RecordingPrinter::kCharWidth;
         QTest::newRow("exactly the line's width")
-            << QString::fromStdString(repeat('a', kFit)) << Lines {repeat('a', kFit)};
+            << QString::fromStdString(repeat('a', kFit)) << Lines {repeat('a', kFit)} << exactRight;
+        QTest::newRow("one character wider: cut to less than the width")
+            << QString::fromStdString(repeat('a', kFit + 1))
+            << Lines {repeat('a', kFit - 1), repeat('a', 2)} << exactRight;
+        QTest::newRow("two words exactly the line's width")
+            << QString::fromStdString(repeat('a', kFit - 3) + " bb")
+            << Lines {repeat('a', kFit - 3) + " bb"} << exactRight;
         QTest::newRow("breaks after the last word that fits")
             << QString::fromStdString(twoLines)
-            << Lines {twoLines.substr(0, firstBreak), twoLines.substr(firstBreak + 1)};
+            << Lines {twoLines.substr(0, firstBreak), twoLines.substr(firstBreak + 1)}
+            << printing::kRight;
         const std::string threeLines = words(90);
         const std::size_t b1 = threeLines.rfind(' ', kFit);
         const std::string rest = threeLines.substr(b1 + 1);
         const std::size_t b2 = rest.rfind(' ', kFit);
         QTest::newRow("longer than two lines: cut after the second")
             << QString::fromStdString(threeLines)
-            << Lines {threeLines.substr(0, b1), rest.substr(0, b2)};
+            << Lines {threeLines.substr(0, b1), rest.substr(0, b2)} << printing::kRight;
         QTest::newRow("wide word: cut at the edge, goes on below")
             << QString::fromStdString(repeat('x', kFit) + repeat('y', 20))
-            << Lines {repeat('x', kFit), repeat('y', 20)};
+            << Lines {repeat('x', kFit), repeat('y', 20)} << printing::kRight;
         QTest::newRow("wide word wider than two lines")
             << QString::fromStdString(repeat('z', 3 * kFit))
-            << Lines {repeat('z', kFit), repeat('z', kFit)};
+            << Lines {repeat('z', kFit), repeat('z', kFit)} << printing::kRight;
         QTest::newRow("label, then a wide word on the second line")
             << QString::fromStdString("    Password: " + repeat('p', kFit + 5))
-            << Lines {"    Password:", repeat('p', kFit)};
+            << Lines {"    Password:", repeat('p', kFit)} << printing::kRight;
     }
     void wrapped()
     {
         QFETCH(QString, text);
         QFETCH(Lines, lines);
+        QFETCH(int, right);
         RecordingPrinter printer;
-        printing::PrintWrapped(printer, printing::kLeft, 3000, printing::kRight,
+        printing::PrintWrapped(printer, printing::kLeft, 3000, right,
                                cp(text.toUtf8().constData()));
         QCOMPARE(printer.texts(), lines);
         for (std::size_t i = 0; i < printer.lines().size(); ++i) {

@@ -84,7 +84,9 @@ private slots:
         QTest::addColumn<bool>("reported");
         QTest::newRow("opened") << OpenResult::Opened << false;
         QTest::newRow("not found") << OpenResult::NotFound << true;
-        QTest::newRow("other failure, e.g. no handler") << OpenResult::Failed << false;
+        // What a launcher answers for an address nothing handles is "not found" (see
+        // noHandlerIsReported); any other failure is not reported.
+        QTest::newRow("a failure other than not found") << OpenResult::Failed << false;
     }
     void openReportsOnlyNotFound()
     {
@@ -181,6 +183,26 @@ private slots:
         expected.replace("%D", dir.path());
         const auto url = QtLauncher::resolve(address, dir.path());
         QCOMPARE(url ? url->toString() : QString("not found"), expected);
+    }
+
+    // An address no program on this desktop handles, through the real launcher: reported, and
+    // the URL-failed flag that stops a send is set.
+    void noHandlerIsReported()
+    {
+        QtLauncher real;
+        Platform::Services services = m_desktop.platform().services();
+        services.launcher = &real;
+        Platform withRealLauncher(services, m_desktop.platform().programTitle());
+        setPlatform(&withRealLauncher);
+        QLabel label(QStringLiteral("kvnohandler:nothing"));
+        QWidget owner;
+        const OpenResult result = HyperlinkLabel(&label, HyperlinkOpen, &owner);
+        setPlatform(m_platform.get());
+        QCOMPARE(result, OpenResult::NotFound);
+        const auto boxes = newBoxes();
+        QCOMPARE(boxes.size(), std::size_t(1));
+        QCOMPARE(boxes[0].text, QString("Not a valid web page URL!"));
+        QVERIFY(UrlFailed());
     }
 
     void realLauncher()

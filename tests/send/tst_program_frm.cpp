@@ -4,6 +4,7 @@
 #include "store/Holders.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestText.h"
+#include "support/WindowManager.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -183,24 +184,35 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, refusal);
         QFETCH(QString, stored);
-        Program_frm &w = open(kind.toStdString(), "old");
-        w.txtProgram->setText(typed);
-        w.cmdClose->click();
+        // The window manager's close button (which the window asks not to have) is "&Close".
+        for (const bool byWindowManager : {false, true}) {
+            const std::size_t seen = m_desktop->messageBoxes().size();
+            Program_frm &w = open(kind.toStdString(), "old");
+            w.txtProgram->setText(typed);
+            if (byWindowManager) {
+                QVERIFY(!test::closeFromWindowManager(&w));
+                QCoreApplication::processEvents();
+            } else {
+                w.cmdClose->click();
+            }
 
-        const auto boxes = m_desktop->messageBoxes();
-        QCOMPARE(boxes.size(), std::size_t(refusal.isEmpty() ? 0 : 1));
-        QCOMPARE(w.isClosed(), refusal.isEmpty());
-        QCOMPARE(m_holders.txtProgPath, cp(stored.toUtf8().constData()));
-        if (refusal.isEmpty())
-            return;
-        QCOMPARE(boxes[0].title, refusal);
-        QCOMPARE(boxes[0].icon, MsgIcon::Exclamation);
-        if (refusal == "URL?")
-            QCOMPARE(boxes[0].text,
-                QString("It appears that your URL isn't formatted properly.\n\n"
-                        "Examples of some valid URL's:\n\n"
-                        "    www.example.com\n"
-                        "    https://www.example.com/login"));
+            auto boxes = m_desktop->messageBoxes();
+            boxes.erase(boxes.begin(), boxes.begin() + std::ptrdiff_t(seen));
+            QCOMPARE(boxes.size(), std::size_t(refusal.isEmpty() ? 0 : 1));
+            QCOMPARE(!m_window || m_window->isClosed(), refusal.isEmpty());
+            QCOMPARE(m_holders.txtProgPath, cp(stored.toUtf8().constData()));
+            delete m_window.data();
+            if (refusal.isEmpty())
+                continue;
+            QCOMPARE(boxes[0].title, refusal);
+            QCOMPARE(boxes[0].icon, MsgIcon::Exclamation);
+            if (refusal == "URL?")
+                QCOMPARE(boxes[0].text,
+                         QString("It appears that your URL isn't formatted properly.\n\n"
+                                 "Examples of some valid URL's:\n\n"
+                                 "    www.example.com\n"
+                                 "    https://www.example.com/login"));
+        }
     }
 
     // Browse takes an existing chosen file; a cancel or a vanished file changes nothing.

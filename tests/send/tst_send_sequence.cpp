@@ -46,8 +46,11 @@ public:
     void restoreFocus() override { m_d.record(test::desktopEvent(Kind::Pump, "restore focus")); }
     bool focusIsRemembered() override { return checksBeforeLoss < 0 || checksBeforeLoss-- > 0; }
     bool rememberedNoWindow() override { return checksBeforeLoss == kNoWindow; }
+    bool rememberedOwnWindow() override { return checksBeforeLoss == kOwnWindow; }
     static constexpr int kNoWindow = -2;
-    int checksBeforeLoss = -1; // -1: the focus never moves; kNoWindow: no window had it
+    static constexpr int kOwnWindow = -3;
+    // -1: the focus never moves; kNoWindow: no window had it; kOwnWindow: a Keyvane window had it
+    int checksBeforeLoss = -1;
 
 private:
     test::ScriptedDesktop &m_d;
@@ -357,8 +360,26 @@ private slots:
             << "pw"
             << "{@USER@}  {TAB}  {@PASSWORD@}"
             << "" << true << "" << FocusKeys::kNoWindow
-            << QStringList { "hide", "restore focus", "wait 350",
-                   "box Keyvane: " + QString::fromLatin1(SendSequence::kNoFocusText) + " -> OK" };
+            << QStringList {"hide", "restore focus", "wait 350",
+                            "box Keyvane: " + QString::fromLatin1(SendSequence::kNoFocusText)
+                                + " -> OK"};
+        QTest::newRow("focus moved while the list was open: nothing typed, and said so")
+            << "me"
+            << "pw"
+            << "{@USER@}  {TAB}  {@PASSWORD@}"
+            << "" << true << "" << 0
+            << QStringList {"hide", "restore focus", "wait 350",
+                            "box Keyvane: "
+                                + QString::fromLatin1(SendSequence::kFocusLostBeforeTypingText)
+                                + " -> OK"};
+        QTest::newRow("a Keyvane window had the focus at start: nothing typed")
+            << "me"
+            << "pw"
+            << "{@USER@}  {TAB}  {@PASSWORD@}"
+            << "" << true << "" << FocusKeys::kOwnWindow
+            << QStringList {"hide", "restore focus", "wait 350",
+                            "box Keyvane: " + QString::fromLatin1(SendSequence::kOwnWindowText)
+                                + " -> OK"};
         QTest::newRow("no window had the focus, but the started program has it")
             << "me"
             << ""
@@ -371,9 +392,15 @@ private slots:
             << ""
             << "{@PROGRAM@}  {@USER@}"
             << "line P $BROKEN" << true << "" << 0
-            << QStringList { "start $BROKEN", "wait 1500", "wait 350", "hide", "restore focus",
-                   "wait 350",
-                   "box Keyvane: " + QString::fromLatin1(SendSequence::kFocusLostText) + " -> OK" };
+            << QStringList {"start $BROKEN",
+                            "wait 1500",
+                            "wait 350",
+                            "hide",
+                            "restore focus",
+                            "wait 350",
+                            "box Keyvane: "
+                                + QString::fromLatin1(SendSequence::kFocusLostBeforeTypingText)
+                                + " -> OK"};
         QTest::newRow("focus not checked once the user's program is the target")
             << "me"
             << ""

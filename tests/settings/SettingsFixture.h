@@ -33,7 +33,9 @@ struct SettingsFixture {
 
     Holders &holders() { return main->holders(); }
 
-    Defaults_frm *open(const std::string &defaults, const std::string &admin = "secret1")
+    // The main window in setup mode with these settings applied, the settings window not yet
+    // open.
+    void prepare(const std::string &defaults, const std::string &admin = "secret1")
     {
         holders().txtDefaults = defaults;
         holders().txtAdmin = admin;
@@ -41,6 +43,11 @@ struct SettingsFixture {
         main->applyDefaults();
         main->ShowSetup();
         main->show();
+    }
+
+    Defaults_frm *open(const std::string &defaults, const std::string &admin = "secret1")
+    {
+        prepare(defaults, admin);
         main->cmdDefaults->click();
         return settings();
     }

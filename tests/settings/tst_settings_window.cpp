@@ -3,6 +3,7 @@
 #include "core/ToolkitColour.h"
 #include "settings/DefaultsString.h"
 #include "store/FixedValues.h"
+#include "support/WindowManager.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -61,6 +62,10 @@ private slots:
     void noPassword_data();
     void noPassword();
     void doorsToOtherWindows();
+    void windowManagerCloseIsOK_data();
+    void windowManagerCloseIsOK();
+    void minimisedWindowComesBack_data();
+    void minimisedWindowComesBack();
 };
 
 void SettingsWindowTest::opensAndWritesBack_data()
@@ -71,12 +76,20 @@ void SettingsWindowTest::opensAndWritesBack_data()
     QTest::addColumn<int>("colour");
     QTest::addColumn<QString>("written");
 
-    QTest::newRow("default") << "100000" << "1000" << 0 << 0 << "100000";
-    QTest::newRow("empty") << "" << "1000" << 0 << 0 << "100000";
-    QTest::newRow("everything set") << "111B41" << "1111" << 11 << 4 << "111B41";
-    QTest::newRow("skin A, white") << "010A20" << "0100" << 10 << 2 << "010A20";
-    QTest::newRow("short string") << "0" << "0110" << 0 << 0 << "011000";
-    QTest::newRow("odd characters") << "x0Zb9?" << "1010" << 0 << 0 << "101000";
+    QTest::newRow("default") << "100000"
+                             << "1000" << 0 << 0 << "100000";
+    QTest::newRow("empty") << ""
+                           << "1000" << 0 << 0 << "100000";
+    QTest::newRow("everything set") << "111B41"
+                                    << "1111" << 11 << 4 << "111B41";
+    QTest::newRow("skin A, white") << "010A20"
+                                   << "0100" << 10 << 2 << "010A20";
+    QTest::newRow("short string") << "0"
+                                  << "0110" << 0 << 0 << "011000";
+    QTest::newRow("odd characters") << "x0Zb9?"
+                                    << "1010" << 0 << 0 << "101000";
+    QTest::newRow("large description, odd colour") << "1004x1"
+                                                   << "1001" << 4 << 0 << "100401";
 }
 
 void SettingsWindowTest::opensAndWritesBack()
@@ -88,9 +101,20 @@ void SettingsWindowTest::opensAndWritesBack()
     QFETCH(QString, written);
 
     SettingsFixture f;
-    Defaults_frm *w = f.open(defaults.toStdString());
+    f.prepare(defaults.toStdString());
+    const std::string skinBefore = f.holders().txtSkin;
+    const QColor labelBefore = f.main->lblPass->palette().color(QPalette::WindowText);
+    const QColor listBefore = f.main->lstDesc->palette().color(QPalette::Text);
+    const QRect descriptionBefore = f.main->txtDescription->geometry();
+    f.main->cmdDefaults->click();
+    Defaults_frm *w = SettingsFixture::settings();
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Settings and Defaults"));
+    // Opening it changes nothing on the main window, whatever the string holds.
+    QCOMPARE(f.holders().txtSkin, skinBefore);
+    QCOMPARE(f.main->lblPass->palette().color(QPalette::WindowText), labelBefore);
+    QCOMPARE(f.main->lstDesc->palette().color(QPalette::Text), listBefore);
+    QCOMPARE(f.main->txtDescription->geometry(), descriptionBefore);
     QCOMPARE(::checks(*w), checks);
     QCOMPARE(selected(w->Option1), skin);
     QCOMPARE(selected(w->Option2), colour);
@@ -250,15 +274,21 @@ void SettingsWindowTest::noPassword_data()
         << "100000" << "abcd" << "Old question?" << "Rex";
     QTest::newRow("empty and long question and answer are asked again")
         << "101000" << key
-        << QStringList { QString(40, u'p'), QString(81, u'q'), "Dog?", QString(81, u'a'),
-               QString(80, u'a') }
-        << "Enter Password | Keyvane | Password Recovery | Question too Long | "
-           "Password Recovery | Answer to Question | Answer too Long | Answer to Question"
+        << QStringList {QString(40, u'p'), "", QString(81, u'q'), "Dog?", "", QString(81, u'a'),
+                        QString(80, u'a')}
+        << "Enter Password | Keyvane | Password Recovery | Password Recovery | Question too Long | "
+           "Password Recovery | Answer to Question | Answer to Question | Answer too Long | "
+           "Answer to Question"
         << "100000" << QString(40, u'p') << "Dog?" << QString(80, u'a');
-    QTest::newRow("cancel at the question keeps no-password mode")
-        << "101000" << key << QStringList { "abcd", "" }
-        << "Enter Password | Keyvane | Password Recovery" << "101000" << key << "Old question?"
-        << "";
+    // Cancel gives the same empty reply.
+    QTest::newRow("cancelled question and answer are asked again")
+        << "101000" << key << QStringList {"abcd", "", "Pet?", "", "Rex"}
+        << "Enter Password | Keyvane | Password Recovery | Password Recovery | "
+           "Answer to Question | Answer to Question"
+        << "100000"
+        << "abcd"
+        << "Pet?"
+        << "Rex";
 }
 
 void SettingsWindowTest::noPassword()
@@ -317,6 +347,70 @@ void SettingsWindowTest::doorsToOtherWindows()
     w->cmdChangePass->click();
     QCOMPARE(f.holders().txtAdmin, std::string("newpass"));
     QCOMPARE(w->focusWidget(), static_cast<QWidget *>(w->cmdClose));
+}
+
+void SettingsWindowTest::windowManagerCloseIsOK_data()
+{
+    QTest::addColumn<bool>("helpMode");
+    QTest::newRow("choices written back") << false;
+    // No help text for the close button: the window leaves as OK leaves it.
+    QTest::newRow("in help mode too") << true;
+}
+
+// The window has no close box, but window managers offer one: it is the window's way out, OK.
+void SettingsWindowTest::windowManagerCloseIsOK()
+{
+    QFETCH(bool, helpMode);
+    SettingsFixture f;
+    Defaults_frm *w = f.open("100000");
+    QVERIFY(w);
+    w->Option1[11]->click();
+    w->Option2[4]->click();
+    w->chkLargePassList->click();
+    if (helpMode)
+        w->cmdHelp->click();
+    QVERIFY(!closeFromWindowManager(w));
+    QTRY_VERIFY(!SettingsFixture::settings());
+    QCOMPARE(f.holders().txtDefaults, std::string("110B40"));
+    QCOMPARE(boxTitles(f.desk), QString());
+    // A second close before the first was handled asks nothing twice.
+    Defaults_frm *again = f.open("101000", kNoPassword);
+    QVERIFY(again);
+    again->chkNoPassword->click();
+    f.desk.type(QString());
+    closeFromWindowManager(again);
+    closeFromWindowManager(again);
+    QTRY_VERIFY(!SettingsFixture::settings());
+    QCoreApplication::processEvents();
+    QCOMPARE(boxTitles(f.desk), QStringLiteral("Enter Password"));
+    QCOMPARE(f.holders().txtDefaults, std::string("101000"));
+}
+
+void SettingsWindowTest::minimisedWindowComesBack_data()
+{
+    QTest::addColumn<QString>("through");
+    QTest::newRow("Close on the main window") << "cmdExit2";
+    QTest::newRow("Settings & Defaults") << "cmdDefaults";
+}
+
+void SettingsWindowTest::minimisedWindowComesBack()
+{
+    QFETCH(QString, through);
+    SettingsFixture f;
+    Defaults_frm *w = f.open("100000");
+    QVERIFY(w);
+    w->showMinimized();
+    QTRY_VERIFY(w->isMinimized());
+    f.main->findChild<QPushButton *>(through)->click();
+    QVERIFY(!w->isMinimized());
+    QVERIFY(w->isVisible());
+    QCOMPARE(SettingsFixture::settings(), w);
+    // Close told the user to close the settings first, and the window stayed in setup mode.
+    QCOMPARE(boxTitles(f.desk),
+             through == QLatin1String("cmdExit2")
+                 ? QStringLiteral("Settings and Defaults still open..")
+                 : QString());
+    QVERIFY(f.main->cmdDefaults->isVisible());
 }
 
 QTEST_MAIN(SettingsWindowTest)

@@ -197,6 +197,7 @@ void SkinPaintTest::passwordWindowTilesTheChosenSkin_data()
     QTest::newRow("skin B") << "100B00" << QSize(125, 118) << QColor(Qt::white);
     QTest::newRow("skin 1") << "1001" << QSize(41, 23) << QColor(Qt::white);
     QTest::newRow("code without picture") << "100Z00" << QSize() << QColor(Qt::white);
+    QTest::newRow("too short for a skin code") << "100" << QSize() << QColor(Qt::white);
 }
 
 void SkinPaintTest::passwordWindowTilesTheChosenSkin()

@@ -2,6 +2,7 @@
 #include "core/Password_frm.h"
 #include "settings/Tips_frm.h"
 #include "support/ScriptedDesktop.h"
+#include "support/WindowManager.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -26,6 +27,7 @@ private slots:
     void topics();
     void window();
     void openedAndClosedThroughTheCheckBox();
+    void closedByTheWindowManager();
 
 private:
     static Tips_frm *tips()
@@ -161,6 +163,20 @@ void TipsTest::openedAndClosedThroughTheCheckBox()
     m_main->chkShowTips->setChecked(false);
     QVERIFY(!tips());
     QTRY_VERIFY(m_main->txtDescription->hasFocus());
+}
+
+// The window has no close box, but window managers offer one: it closes as "&Close" does,
+// unticking "Show Tips Screen".
+void TipsTest::closedByTheWindowManager()
+{
+    m_main->chkShowTips->setChecked(true);
+    Tips_frm *w = tips();
+    QVERIFY(w);
+    m_main->cmdAddToList->setFocus();
+    QVERIFY(!closeFromWindowManager(w));
+    QTRY_VERIFY(!tips());
+    QVERIFY(!m_main->chkShowTips->isChecked());
+    QCOMPARE(m_main->focusWidget(), m_main->txtDescription);
 }
 
 QTEST_MAIN(TipsTest)

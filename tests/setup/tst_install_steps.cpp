@@ -50,16 +50,18 @@ private slots:
 
     void installsAndAsksToRestart_data()
     {
-        QTest::addColumn<MsgResult>("answer");
-        QTest::newRow("No ends without restarting") << MsgResult::No;
-        QTest::newRow("Yes restarts") << MsgResult::Yes;
+        QTest::addColumn<std::optional<MsgResult>>("answer");
+        QTest::newRow("No ends without restarting") << std::optional(MsgResult::No);
+        QTest::newRow("Yes restarts") << std::optional(MsgResult::Yes);
+        QTest::newRow("the default button does not restart") << std::optional<MsgResult>();
     }
     void installsAndAsksToRestart()
     {
-        QFETCH(MsgResult, answer);
+        QFETCH(std::optional<MsgResult>, answer);
         Setup1_frm *w = m_f->openSetup();
         w->cboHotkey->setEditText(QStringLiteral("Q"));
-        m_f->desktop().answer(answer);
+        if (answer)
+            m_f->desktop().answer(*answer);
         w->cmdOK->click();
         QCOMPARE(w->lblProgress->text(), QStringLiteral("Installation Progress:  100%"));
 
@@ -71,6 +73,7 @@ private slots:
         QCOMPARE(boxes[0].title, QStringLiteral("Setup Complete"));
         QCOMPARE(boxes[0].icon, kv::MsgIcon::None);
         QCOMPARE(boxes[0].buttons, kv::MsgButtons::YesNo);
+        QVERIFY(boxes[0].secondIsDefault);
         QCOMPARE(timeline.back().kind == DesktopEvent::Kind::Restart, answer == MsgResult::Yes);
         QVERIFY(!kv::IsFormLoaded(QStringLiteral("Setup1_frm")));
 

@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "setup/Disclaimer_frm.h"
+#include "support/WindowManager.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -72,6 +73,9 @@ private slots:
                        kv::twips(twips.height())));
         if (auto *label = qobject_cast<QLabel *>(control))
             QCOMPARE(label->text(), caption);
+        // The folder prompt is in the classic dialog font (or, where it is missing, its twin).
+        if (name == QLatin1String("Label3"))
+            QCOMPARE(control->font(), kv::classicDialogFont(9.75));
         if (auto *button = qobject_cast<QPushButton *>(control))
             QCOMPARE(button->text(), caption);
     }
@@ -95,6 +99,9 @@ private slots:
     void hotkeyIsUpperCasedAsTyped()
     {
         Setup1_frm *w = m_f->openSetup();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->cmdOK->setFocus();
         w->cboHotkey->lineEdit()->clear();
         QTest::keyClicks(w->cboHotkey->lineEdit(), QStringLiteral("q"));
         QCOMPARE(w->cboHotkey->currentText(), QStringLiteral("Q"));
@@ -114,6 +121,9 @@ private slots:
     {
         QFETCH(QString, typed);
         Setup1_frm *w = m_f->openSetup();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->cmdOK->setFocus();
         w->cboHotkey->lineEdit()->clear();
         // Qt Test types ASCII keys only; other characters arrive as an input method would.
         if (typed.isEmpty() || typed.front().unicode() < 128)
@@ -129,7 +139,7 @@ private slots:
         QCOMPARE(boxes[0].icon, kv::MsgIcon::Information);
         QCOMPARE(boxes[0].buttons, kv::MsgButtons::OK);
         QCOMPARE(w->cboHotkey->currentText(), QStringLiteral("P"));
-        QVERIFY(w->cboHotkey->hasFocus() || !QApplication::focusWidget());
+        QVERIFY2(w->cboHotkey->hasFocus(), "the refused letter's box has the focus");
         QVERIFY(w->lblProgress->isHidden());
         QVERIFY(w->isVisible());
         QVERIFY(!std::filesystem::exists(m_f->installFolder()));
@@ -230,9 +240,7 @@ private slots:
     {
         auto *w = new Disclaimer_frm;
         w->show();
-        QCloseEvent fromWindowManager;
-        QSpontaneKeyEvent::setSpontaneous(&fromWindowManager);
-        qApp->notify(w, &fromWindowManager); // sendEvent() would clear the flag
+        kv::test::closeFromWindowManager(w);
         QVERIFY(kv::IsFormLoaded(QStringLiteral("Disclaimer_frm")));
     }
 

@@ -139,6 +139,8 @@ private slots:
     void chooserSettingsAndHelp();
     void hostileFiles_data();
     void hostileFiles();
+    void finalReportCountsSkippedLines_data();
+    void finalReportCountsSkippedLines();
 };
 
 void TstImport::wrongPasswordThenRight()
@@ -154,6 +156,9 @@ void TstImport::wrongPasswordThenRight()
                   if (!QFontDatabase::families().contains(QStringLiteral("MS Sans Serif")))
                       QCOMPARE(QFontInfo(w.lblEnterPassword->font()).family(),
                                QFontInfo(QFont(QStringLiteral("Arial"))).family());
+                  // The password box masks each character with "*".
+                  QTest::keyClicks(w.txtImportPassword, QStringLiteral("o9"));
+                  QCOMPARE(w.txtImportPassword->displayText(), QStringLiteral("**"));
                   typePassword(w, QStringLiteral("other9"));
                   QVERIFY2(!w.inListLayout() && w.txtImportPassword->isVisible(),
                            "the window stays in its password layout for another try");
@@ -411,6 +416,36 @@ void TstImport::hostileFiles()
     QCOMPARE(t.f.fileBytes(), ownBefore);
     if (compareSource && kind != "vanished")
         QCOMPARE(bytesOf(t.source), sourceBefore);
+}
+
+void TstImport::finalReportCountsSkippedLines_data()
+{
+    QTest::addColumn<int>("refused"); // stored lines the entry-line rules refuse
+    QTest::addColumn<QString>("report");
+    QTest::newRow("none skipped") << 0 << "2 items have been imported.";
+    QTest::newRow("one skipped") << 1
+                                 << "2 items have been imported.\n\n1 line of the file was "
+                                    "skipped: it is damaged or is not a valid entry.";
+    QTest::newRow("three skipped") << 3
+                                   << "2 items have been imported.\n\n3 lines of the file were "
+                                      "skipped: they are damaged or are not valid entries.";
+}
+
+void TstImport::finalReportCountsSkippedLines()
+{
+    QFETCH(int, refused);
+    QFETCH(QString, report);
+    ImportFixture t;
+    const std::string noSeparator = "\x95 no separator here";
+    t.writeSource(kOtherPassword, {"Good 1", "Good 2"},
+                  std::vector<std::string>(std::size_t(refused), noSeparator));
+    t.import(t.sourceText, {[](PasswordImport_frm &w) {
+                 typePassword(w, QString::fromLatin1(kOtherPassword));
+                 w.cmdAll->click();
+                 w.cmdFinished->click();
+             }});
+    QCOMPARE(t.shown(), boxes({imported(report.toLatin1().constData())}));
+    QCOMPARE(t.f.holders().lstDesc.size(), t.before.size() + 2);
 }
 
 QTEST_MAIN(TstImport)

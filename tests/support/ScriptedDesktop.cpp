@@ -195,6 +195,7 @@ public:
     void restoreFocus() override {}
     bool focusIsRemembered() override { return true; }
     bool rememberedNoWindow() override { return false; }
+    bool rememberedOwnWindow() override { return false; }
 
 private:
     ScriptedDesktop &m_d;

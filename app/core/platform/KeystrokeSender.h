@@ -29,6 +29,9 @@ public:
     // True when, at rememberFocus, no application window had the focus (none, the desktop's
     // root, or the window manager's own window): there is no window the keys were meant for.
     virtual bool rememberedNoWindow() = 0;
+    // True when, at rememberFocus, a window of a running Keyvane (this one or another, see
+    // isKeyvaneWindow) had the focus: keys must never be typed there.
+    virtual bool rememberedOwnWindow() = 0;
 };
 
 } // namespace kv

@@ -7,6 +7,7 @@
 //   restore         -> ok               (restoreFocus)
 //   remembered      -> yes | no         (focusIsRemembered)
 //   nowindow        -> yes | no         (rememberedNoWindow)
+//   ownwindow       -> yes | no         (rememberedOwnWindow)
 //
 // The sender uses the display in $DISPLAY.
 
@@ -39,6 +40,8 @@ int main()
             std::cout << (sender.focusIsRemembered() ? "yes" : "no");
         } else if (command == "nowindow") {
             std::cout << (sender.rememberedNoWindow() ? "yes" : "no");
+        } else if (command == "ownwindow") {
+            std::cout << (sender.rememberedOwnWindow() ? "yes" : "no");
         } else {
             std::cout << "unknown command";
         }

@@ -99,6 +99,8 @@ void Journey::confirmIfShown(const QString &title) const
 void Journey::shoot(WindowId window, const QString &name) const
 {
     QTest::qWait(300); // let the window finish painting
+    // The first journey to take a picture in a fresh build makes the folder.
+    QVERIFY(QDir().mkpath(QStringLiteral(KV_SCREENSHOT_DIR)));
     const QString png = QStringLiteral(KV_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
     const auto shot = m_desktop.run(QStringLiteral("import"),
                                     {QStringLiteral("-window"), QString::number(window), png});

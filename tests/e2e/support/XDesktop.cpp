@@ -362,9 +362,39 @@ std::optional<QRect> XDesktop::geometry(WindowId window) const
 
 bool XDesktop::closeWindow(WindowId window) const
 {
-    return run(
-        QStringLiteral("xdotool"), { QStringLiteral("windowclose"), QString::number(window) })
+    // What the title bar's close button does: ask the window manager to close the window, which
+    // asks the client (WM_DELETE_WINDOW). xdotool's windowclose would destroy the window instead.
+    Connection connection(m_display);
+    Display *display = connection.get();
+    if (!display)
+        return false;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2; // from a pager-like tool: always honoured
+    const bool sent = XSendEvent(display, DefaultRootWindow(display), False,
+                                 SubstructureRedirectMask | SubstructureNotifyMask, &event)
+        != 0;
+    XSync(display, False);
+    return sent;
+}
+
+bool XDesktop::minimiseWindow(WindowId window) const
+{
+    return run(QStringLiteral("xdotool"),
+               {QStringLiteral("windowminimize"), QString::number(window)})
         .ok();
+}
+
+bool XDesktop::isViewable(WindowId window) const
+{
+    const auto shown = run(
+        QStringLiteral("xwininfo"),
+        {QStringLiteral("-display"), m_display, QStringLiteral("-id"), QString::number(window)});
+    return shown.ok() && shown.out.contains("Map State: IsViewable");
 }
 
 bool XDesktop::setLayout(const QString &layout, const QString &variant) const

@@ -92,6 +92,10 @@ public:
     std::optional<QRect> geometry(WindowId window) const;
     // Closes the window as the window manager's close button would.
     bool closeWindow(WindowId window) const;
+    // Minimises the window as the window manager's minimise button would.
+    bool minimiseWindow(WindowId window) const;
+    // Whether the window is mapped (shown, not minimised).
+    bool isViewable(WindowId window) const;
 
     // Switches the keyboard layout (setxkbmap), e.g. "us", "de", "fr".
     bool setLayout(const QString &layout, const QString &variant = {}) const;

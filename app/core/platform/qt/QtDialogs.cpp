@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -124,10 +125,18 @@ MsgResult QtDialogs::messageBox(const MessageBoxRequest &request)
 QString QtDialogs::inputBox(const QString &prompt, const QString &title,
                             const QString &defaultText)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
-                                               QLineEdit::Normal, defaultText, &ok);
-    return ok ? text : QString();
+    QInputDialog box(QApplication::activeWindow());
+    box.setInputMode(QInputDialog::TextInput);
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextValue(defaultText);
+    // As a message box: a short prompt under a long title would cut the title. The box keeps
+    // to its layout's size, so the prompt's room sets its width.
+    if (auto *prompt = box.findChild<QLabel *>()) {
+        const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
+        prompt->setMinimumWidth(titleBarWidth(title) - margins.left() - margins.right());
+    }
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
 } // namespace kv

@@ -28,6 +28,8 @@ QFont documentFont(const PageSetup &setup)
 
 QPrinter &preparedPrinter(QPrinter &printer, const PageSetup &setup)
 {
+    // The job's title: a shared queue lists the job under the program's name, not as untitled.
+    printer.setDocName(QStringLiteral("Keyvane"));
     printer.setPageSize(QPageSize(setup.paper));
     printer.setPageOrientation(setup.orientation);
     // The drawing area is what the printer can print on: Qt's own default margins would move

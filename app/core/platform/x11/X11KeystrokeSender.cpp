@@ -1,5 +1,6 @@
 #include "core/platform/x11/X11KeystrokeSender.h"
 
+#include "core/platform/OwnWindows.h"
 #include "core/platform/x11/ClientBarrier.h"
 #include "core/platform/x11/KeyNotation.h"
 #include "core/platform/x11/KeyboardMap.h"
@@ -8,6 +9,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <dlfcn.h>
@@ -164,6 +166,20 @@ Window clientWindow(Display *display, Window window)
     if (children)
         XFree(children);
     return found;
+}
+
+// The class part of a window's WM_CLASS; empty where it has none.
+std::string windowClass(Display *display, Window window)
+{
+    XClassHint hint {};
+    if (window == None || !XGetClassHint(display, window, &hint))
+        return {};
+    std::string name = hint.res_class ? hint.res_class : "";
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    return name;
 }
 
 bool windowManagerRuns(Display *display)
@@ -388,7 +404,7 @@ bool X11KeystrokeSender::typeStrokes(const std::vector<Stroke> &strokes, bool wa
 void X11KeystrokeSender::rememberFocus()
 {
     m_rememberedFocus = m_rememberedTop = None;
-    m_noWindowFocused = false;
+    m_noWindowFocused = m_ownWindowFocused = false;
     const auto answers = askStartQuestions();
     m_available = answers && answers->extensions;
     if (!*m_available)
@@ -413,18 +429,27 @@ void X11KeystrokeSender::resolveFocus()
         return;
     }
     // Where the window manager parks the focus when no window has it.
-    if (windowManagerRuns(m_display) && clientWindow(m_display, top) == None) {
+    const Window client = clientWindow(m_display, top);
+    if (windowManagerRuns(m_display) && client == None) {
         m_noWindowFocused = true;
         m_rememberedFocus = None;
         return;
     }
     m_rememberedTop = top;
+    // Without a window manager the top-level is the client itself.
+    m_ownWindowFocused = isKeyvaneWindow(windowClass(m_display, client != None ? client : top));
 }
 
 bool X11KeystrokeSender::rememberedNoWindow()
 {
     resolveFocus();
     return m_noWindowFocused;
+}
+
+bool X11KeystrokeSender::rememberedOwnWindow()
+{
+    resolveFocus();
+    return m_ownWindowFocused;
 }
 
 bool X11KeystrokeSender::focusIsRemembered()

@@ -50,6 +50,7 @@ public:
     void restoreFocus() override;
     bool focusIsRemembered() override;
     bool rememberedNoWindow() override;
+    bool rememberedOwnWindow() override;
 
     // How long held modifier keys are waited for before they are released by force.
     void setHeldKeyTimeout(std::chrono::milliseconds timeout) { m_heldKeyTimeout = timeout; }
@@ -71,6 +72,7 @@ private:
     unsigned long m_rememberedFocus = 0;
     unsigned long m_rememberedTop = 0;
     bool m_noWindowFocused = false;
+    bool m_ownWindowFocused = false;
     std::chrono::milliseconds m_heldKeyTimeout { 1000 };
 };
 
