@@ -23,6 +23,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     QApplication::setApplicationName(QStringLiteral("Keyvane"));
+    // The windows' app id on Wayland: the desktop entry the installer writes, by which the
+    // compositor names them, and by which the focus guard knows them as Keyvane's own.
+    QGuiApplication::setDesktopFileName(QStringLiteral("Keyvane"));
     // The program ends only through its own ways out (exit, end of a send, the start-up's
     // stops), which close the main window; a send hides every window for a while, and the last
     // visible box closing then must not end the run.

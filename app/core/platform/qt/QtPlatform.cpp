@@ -11,9 +11,11 @@
 #include "core/platform/qt/QtHotkeyListener.h"
 #include "core/platform/qt/QtLauncher.h"
 #include "core/platform/qt/QtSystemRestart.h"
+#include "core/platform/wayland/VirtualKeyboardSender.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 
@@ -54,6 +56,16 @@ xcb_connection_t *toolkitConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// The app id the compositor knows this program's windows by: the toolkit gives them the
+// desktop file name, else the executable's name.
+std::string ownAppId()
+{
+    const QString name = QGuiApplication::desktopFileName();
+    if (!name.isEmpty())
+        return name.toStdString();
+    return QFileInfo(QCoreApplication::applicationFilePath()).baseName().toStdString();
+}
+
 // The sender the session decision names. A sender this build does not have reports itself
 // unavailable with the session's reason, so the user learns why nothing can be typed here.
 std::unique_ptr<KeystrokeSender> makeSender(const Session &session)
@@ -62,8 +74,8 @@ std::unique_ptr<KeystrokeSender> makeSender(const Session &session)
     case SenderKind::XTest:
         return std::make_unique<x11::X11KeystrokeSender>(x11Display(), toolkitConnection());
     case SenderKind::VirtualKeyboard:
-        return std::make_unique<UnusableSender>(
-            "Typing through the compositor's virtual keyboard is not part of this build.");
+        return std::make_unique<wayland::VirtualKeyboardSender>(environmentFacts().waylandDisplay,
+                                                                ownAppId());
     case SenderKind::Portal:
         return std::make_unique<UnusableSender>(
             "Typing through the desktop portal (GNOME, KDE Plasma on Wayland) is not part of "
