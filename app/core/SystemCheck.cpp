@@ -47,7 +47,7 @@ QString UnsupportedReason()
 
 QString SupportedSystemsText()
 {
-    return QStringLiteral("Linux on X11 or XWayland (XTest)");
+    return QStringLiteral("Linux on X11; on Wayland: sway, Hyprland, river, labwc, wayfire");
 }
 
 } // namespace kv

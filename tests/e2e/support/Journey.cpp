@@ -3,6 +3,7 @@
 #include "core/platform/RandomSource.h"
 #include "core/platform/qt/PrintModule.h"
 #include "core/platform/qt/QtFileServices.h"
+#include "store/Cp1252.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -182,6 +183,23 @@ SaveResult writePassFile(const QString &path, const Holders &holders)
     SystemRandom random;
     QtFileServices files;
     return SavePassFile(QFile::encodeName(path).toStdString(), holders, random, files);
+}
+
+QString passwordCharacters()
+{
+    std::string bytes;
+    for (int code = 32; code <= 255; ++code) {
+        if (code == 0x7F || code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90
+            || code == 0x9D || code == 0xA5)
+            continue;
+        bytes += char(code);
+    }
+    return QString::fromStdString(cp1252::toUtf8(bytes));
+}
+
+std::string codePageBytes(const QString &text)
+{
+    return cp1252::fromUtf8(text.toStdString()).value();
 }
 
 } // namespace kv::e2e

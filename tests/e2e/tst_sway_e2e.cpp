@@ -1,0 +1,189 @@
+// Keyvane on a Wayland desktop of the wlroots family: real sway headless with Xwayland, the
+// user's keyboard a virtual keyboard with a real layout. Keyvane types through the
+// compositor's virtual keyboard, guards the focus through its foreign toplevels, and on a
+// compositor that offers no virtual keyboard (weston) explains why it cannot work.
+
+#include "Journey.h"
+#include "SwayDesktop.h"
+#include "TargetWindow.h"
+
+#include "store/EntryLine.h"
+#include "store/Holders.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+using namespace kv::e2e;
+
+namespace {
+
+constexpr const char *kAdmin = "unlockme";
+// Keyvane's message boxes, e.g. about the focus.
+const QString kStopTitle = QStringLiteral("^Keyvane$");
+
+QString shotPath(const QString &name)
+{
+    return QStringLiteral(KV_SCREENSHOT_DIR "/sway-") + name + QStringLiteral(".png");
+}
+
+} // namespace
+
+class TestSwayE2E : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (SwayDesktop::missingTools().isEmpty())
+            m_desktop = std::make_unique<SwayDesktop>();
+        KV_REQUIRE_WAYLAND(m_desktop, SwayDesktop::Compositor::Sway);
+    }
+
+    void init()
+    {
+        if (!m_desktop)
+            return;
+        QVERIFY(m_desktop->setLayout(QStringLiteral("us")));
+        QVERIFY(m_desktop->setCapsLock(false));
+    }
+
+    // The entry holds every character a password can hold, sent with a script of the key
+    // names; the target receives exactly that, whatever the user's layout and Caps Lock.
+    void sendsIntoTheFocusedWindow_data()
+    {
+        QTest::addColumn<QString>("platform"); // the target's: native Wayland or Xwayland
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("capsLock");
+        QTest::newRow("Wayland target, us") << "wayland"
+                                            << "us" << false;
+        QTest::newRow("Wayland target, de") << "wayland"
+                                            << "de" << false;
+        QTest::newRow("Wayland target, de, Caps Lock on") << "wayland"
+                                                          << "de" << true;
+        QTest::newRow("Xwayland target, us") << "xcb"
+                                             << "us" << false;
+    }
+    void sendsIntoTheFocusedWindow()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, layout);
+        QFETCH(bool, capsLock);
+
+        const QString all = passwordCharacters();
+        TargetWindow target(*m_desktop, QStringLiteral("kv_target"), platform);
+        QVERIFY(target.isReady());
+        QCOMPARE(m_desktop->shellOf(target.window()),
+                 platform == "xcb" ? QStringLiteral("xwayland") : QStringLiteral("xdg_shell"));
+        QProcess *kvane
+            = startKeyvane(QStringLiteral("me"), all,
+                           QStringLiteral("{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}  {@ALT:f@}"));
+        QVERIFY(kvane);
+        QVERIFY(m_desktop->setLayout(layout));
+        QVERIFY(m_desktop->setCapsLock(capsLock));
+        unlockAndSend(QTest::currentDataTag());
+        QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(60000));
+        QCOMPARE(kvane->exitCode(), 0);
+
+        const QString expected = QStringLiteral("me\t") + all + QStringLiteral("\n");
+        const QString received = target.waitUntilQuiet();
+        QVERIFY2(received == expected, describeDifference(received, expected).constData());
+        QVERIFY2(target.keys().contains(QStringLiteral("Alt+F")),
+                 qPrintable(target.keys().join(u' ')));
+    }
+
+    // Another window takes the focus in the middle of the script: it receives nothing, the
+    // user is told, and nothing more is typed anywhere.
+    void focusTakenMidScript()
+    {
+        TargetWindow target(*m_desktop, QStringLiteral("kv_target"), QStringLiteral("wayland"));
+        QVERIFY(target.isReady());
+        QProcess *kvane
+            = startKeyvane(QStringLiteral("me"), QStringLiteral("never-typed"),
+                           QStringLiteral("{@USER@}  {PAUSE}  {PAUSE}  {PAUSE}  {@PASSWORD@}"));
+        QVERIFY(kvane);
+        unlockAndSend(QStringLiteral("focus"));
+        QCOMPARE(target.waitForText(QStringLiteral("me")), QStringLiteral("me"));
+        // A new window gets the focus on sway.
+        TargetWindow other(*m_desktop, QStringLiteral("kv_other"), QStringLiteral("wayland"));
+        QVERIFY(other.isReady());
+        const auto box = m_desktop->waitForWindow(kStopTitle, Desktop::Match::Name, 15000);
+        QVERIFY2(box, "no message about the moved focus");
+        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("focus-taken"))));
+        QVERIFY(m_desktop->activate(*box));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("Return")));
+        QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(15000));
+        QCOMPARE(other.waitUntilQuiet(), QString());
+        QCOMPARE(target.waitUntilQuiet(), QStringLiteral("me"));
+    }
+
+    // weston offers no virtual keyboard: the unsupported-system window says why, and no
+    // message speaks of a window that had no focus.
+    void compositorWithoutVirtualKeyboard()
+    {
+        const auto compositor = SwayDesktop::Compositor::Weston;
+        std::unique_ptr<SwayDesktop> weston;
+        if (SwayDesktop::missingTools(compositor).isEmpty())
+            weston = std::make_unique<SwayDesktop>(compositor);
+        KV_REQUIRE_WAYLAND(weston, compositor);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+        QVERIFY(!program.isEmpty());
+        QProcess *kvane = weston->start(program, {});
+        QVERIFY(kvane);
+        QVERIFY2(weston->waitForWindow(QStringLiteral("^Unknown OS Error 32$"),
+                                       Desktop::Match::Name, 15000),
+                 "no unsupported-system window");
+        QVERIFY(!weston->waitForWindow(kStopTitle, Desktop::Match::Name, 500));
+        QVERIFY(weston->screenshot(shotPath(QStringLiteral("weston-unsupported"))));
+        QVERIFY(kvane->state() == QProcess::Running);
+    }
+
+private:
+    // A program folder with Keyvane and a password file of one entry; Keyvane started over
+    // the focused window, as by its hotkey.
+    QProcess *startKeyvane(const QString &user, const QString &password, const QString &script)
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        if (!m_folder->isValid())
+            return nullptr;
+        const QString program = copyProgram(*m_folder, QStringLiteral(KV_KVANE_PATH));
+        kv::Holders h;
+        h.txtAdmin = kAdmin;
+        h.txtQuestion = "Pet?";
+        h.lstDesc.push_back(kv::entryline::build(kv::Entry {
+            "Mail", codePageBytes(user), codePageBytes(password), codePageBytes(script), {}, 'P'}));
+        if (program.isEmpty() || !writePassFile(m_folder->filePath("Pw.kvn"), h).ok)
+            return nullptr;
+        return m_desktop->start(program, {});
+    }
+
+    // Unlocks with the user's keyboard and sends the one entry (Return on the list, Return
+    // on "Send?").
+    void unlockAndSend(const QString &shot)
+    {
+        const auto unlock = m_desktop->waitForWindow(screen::kKeyvaneTitle);
+        QVERIFY2(unlock, "no password window");
+        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("password-") + shot)));
+        QVERIFY(m_desktop->typeText(QString::fromLatin1(kAdmin)));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("Return")));
+        const auto main = m_desktop->waitForWindow(screen::kMainTitle);
+        QVERIFY2(main, "no list window");
+        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("list-") + shot)));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("Return")));
+        const auto ask = m_desktop->waitForWindow(QStringLiteral("^Send\\?$"));
+        QVERIFY2(ask, "no question before sending");
+        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("send-") + shot)));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("Return")));
+    }
+
+    std::unique_ptr<SwayDesktop> m_desktop;
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+QTEST_MAIN(TestSwayE2E)
+#include "tst_sway_e2e.moc"
