@@ -10,6 +10,8 @@
 #include "store/EntryLine.h"
 #include "store/Holders.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,6 +26,14 @@ namespace {
 constexpr const char *kAdmin = "unlockme";
 // Keyvane's message boxes, e.g. about the focus.
 const QString kStopTitle = QStringLiteral("^Keyvane$");
+
+const QString kSetupTitle = QStringLiteral("^Keyvane Setup$");
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QString shotPath(const QString &name)
 {
@@ -95,6 +105,77 @@ private slots:
                  qPrintable(target.keys().join(u' ')));
     }
 
+    // Setup under sway binds Ctrl+Alt+Q in a file of its own, included from the user's
+    // configuration, and gives the binding to the running sway: the key over a Wayland window
+    // starts the installed Keyvane at once, natively on Wayland, for its first run.
+    void installThenHotkeyStartsKeyvane()
+    {
+        const QString home = m_desktop->userHome();
+        const QString setupFolder = home + QStringLiteral("/Setup");
+        QVERIFY(QDir().mkpath(setupFolder));
+        for (const char *name :
+             {"setup", "Kvane", "libkvprint.so", "libvanecut.so", "kvhotkey", "Readme.txt"})
+            QVERIFY2(QFile::copy(QStringLiteral(KV_SETUP_FOLDER "/") + QLatin1String(name),
+                                 setupFolder + QLatin1Char('/') + QLatin1String(name)),
+                     name);
+        QVERIFY(m_desktop->giveToUser(setupFolder));
+
+        TargetWindow target(*m_desktop, QStringLiteral("kv_target"), QStringLiteral("wayland"));
+        QVERIFY(target.isReady());
+        QProcess *setup = m_desktop->startAsUser(setupFolder + QStringLiteral("/setup"), {});
+        QVERIFY(setup);
+        QVERIFY2(m_desktop->waitForWindow(kSetupTitle, Desktop::Match::Name, 15000),
+                 "no installer");
+        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("setup-agreement"))));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("alt+a")));
+        // The setup window: the hotkey box is the second stop from the first control.
+        QTest::qWait(1000);
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("Tab")));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("Tab")));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("ctrl+a")));
+        QVERIFY(m_desktop->typeText(QStringLiteral("q")));
+        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("setup-window"))));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("alt+o")));
+        QVERIFY2(m_desktop->waitForWindow(QStringLiteral("^Setup Complete$"), Desktop::Match::Name,
+                                          30000),
+                 "the installer's last question did not come");
+        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("setup-complete"))));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("alt+n")));
+        QVERIFY(setup->state() == QProcess::NotRunning || setup->waitForFinished(10000));
+        QCOMPARE(setup->exitCode(), 0);
+
+        const QString program = home + QStringLiteral("/Kvane/Kvane");
+        const QString own = home + QStringLiteral("/.config/sway/keyvane.conf");
+        QVERIFY2(
+            readAll(own).contains("\nbindsym Ctrl+Alt+q exec " + QFile::encodeName(program) + "\n"),
+            readAll(own).constData());
+        QCOMPARE(readAll(home + QStringLiteral("/.config/sway/config"))
+                     .count("\ninclude " + QFile::encodeName(own) + "\n"),
+                 1);
+
+        QVERIFY(target.activate());
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("ctrl+alt+q")));
+        const auto agreement
+            = m_desktop->waitForWindow(screen::kAgreementTitle, Desktop::Match::Name, 15000);
+        QVERIFY2(agreement, "Ctrl+Alt+Q did not start Keyvane");
+        QCOMPARE(m_desktop->shellOf(*agreement), QStringLiteral("xdg_shell"));
+        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("first-run-agreement"))));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("alt+a")));
+        answer(QStringLiteral("^First Time Setup - Enter Password$"), QString::fromLatin1(kAdmin));
+        answer(screen::kKeyvaneTitle, {});
+        answer(QStringLiteral("^Password Recovery$"), QStringLiteral("Question?"));
+        answer(QStringLiteral("^Answer to Question$"), QStringLiteral("Answer"));
+        QVERIFY2(m_desktop->waitForWindow(screen::kMainTitle),
+                 "no main window after the first run");
+        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("first-run-main"))));
+        // "Click on setup to enter your passwords"; then Exit writes the password file.
+        answer(screen::kKeyvaneTitle, {});
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("alt+x")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home + QStringLiteral("/Kvane/Pw.kvn")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_desktop->waitForWindow(screen::kMainTitle, Desktop::Match::Name, 200), 10000);
+    }
+
     // Another window takes the focus in the middle of the script: it receives nothing, the
     // user is told, and nothing more is typed anywhere.
     void focusTakenMidScript()
@@ -160,6 +241,15 @@ private:
         if (program.isEmpty() || !writePassFile(m_folder->filePath("Pw.kvn"), h).ok)
             return nullptr;
         return m_desktop->start(program, {});
+    }
+
+    // Waits for a box, types the answer into it, confirms.
+    void answer(const QString &title, const QString &text)
+    {
+        QVERIFY2(m_desktop->waitForWindow(title, Desktop::Match::Name, 15000), qPrintable(title));
+        if (!text.isEmpty())
+            QVERIFY(m_desktop->typeText(text));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("Return")));
     }
 
     // Unlocks with the user's keyboard and sends the one entry (Return on the list, Return

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -143,6 +144,43 @@ QProcess *SwayDesktop::start(const QString &program, const QStringList &args, Ou
     return m_ready ? launch(program, args, output, environment()) : nullptr;
 }
 
+QProcess *SwayDesktop::startAsUser(const QString &program, const QStringList &args)
+{
+    if (!m_ready)
+        return nullptr;
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("HOME"), m_home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+    if (!isRoot())
+        return launch(program, args, Output::Discard, env);
+    return launch(QStringLiteral("setpriv"),
+                  QStringList {QStringLiteral("--reuid=%1").arg(m_uid),
+                               QStringLiteral("--regid=%1").arg(m_gid),
+                               QStringLiteral("--clear-groups"), QStringLiteral("--pdeathsig=TERM"),
+                               program}
+                      + args,
+                  Output::Discard, env);
+}
+
+bool SwayDesktop::giveToUser(const QString &path) const
+{
+    if (!isRoot())
+        return true;
+    if (::chown(QFile::encodeName(path).constData(), m_uid, m_gid) != 0)
+        return false;
+    if (!QFileInfo(path).isDir())
+        return true;
+    const QDir folder(path);
+    for (const QString &name :
+         folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (!giveToUser(folder.filePath(name)))
+            return false;
+    }
+    return true;
+}
+
 bool SwayDesktop::startCompositor(Compositor compositor)
 {
     if (!m_folder.isValid()) {
@@ -154,6 +192,9 @@ bool SwayDesktop::startCompositor(Compositor compositor)
     m_runtime = m_folder.filePath(QStringLiteral("run"));
     QDir().mkpath(m_runtime);
     ::chmod(QFile::encodeName(m_runtime).constData(), 0700);
+    m_home = m_folder.filePath(QStringLiteral("home"));
+    QDir().mkpath(m_home);
+    ::chmod(QFile::encodeName(m_home).constData(), 0700);
     const QString config = m_folder.filePath(QStringLiteral("sway.conf"));
     {
         QFile file(config);
@@ -167,13 +208,17 @@ bool SwayDesktop::startCompositor(Compositor compositor)
     QStringList command;
     if (isRoot()) {
         const passwd *nobody = ::getpwnam("nobody");
-        if (!nobody
-            || ::chown(QFile::encodeName(m_runtime).constData(), nobody->pw_uid, nobody->pw_gid)
-                != 0) {
-            m_error = QStringLiteral("cannot give the runtime folder to the user nobody");
+        if (!nobody) {
+            m_error = QStringLiteral("no user nobody");
             return false;
         }
         m_user = QStringLiteral("nobody");
+        m_uid = nobody->pw_uid;
+        m_gid = nobody->pw_gid;
+        if (!giveToUser(m_runtime) || !giveToUser(m_home)) {
+            m_error = QStringLiteral("cannot give the runtime and home folders to the user nobody");
+            return false;
+        }
         command << QStringLiteral("setpriv") << QStringLiteral("--reuid=%1").arg(nobody->pw_uid)
                 << QStringLiteral("--regid=%1").arg(nobody->pw_gid)
                 << QStringLiteral("--clear-groups") << QStringLiteral("--pdeathsig=TERM");

@@ -46,6 +46,13 @@ public:
 
     QProcess *start(const QString &program, const QStringList &args,
                     Output output = Output::Discard) override;
+    // Starts a program as the compositor's user, as programs started by the compositor's own
+    // bindings run, with a home folder of that user's (XDG folders inside it).
+    QProcess *startAsUser(const QString &program, const QStringList &args);
+    // That user's home folder.
+    const QString &userHome() const { return m_home; }
+    // Makes a file or folder (and what it holds) the compositor's user's.
+    bool giveToUser(const QString &path) const;
     // Windows from sway's tree (Match::Class compares the app id, or an Xwayland window's
     // class); on weston, from its scene graph, where windows have no ids (every one is 1).
     std::optional<WindowId> waitForWindow(const QString &pattern, Match by = Match::Name,
@@ -90,7 +97,10 @@ private:
 
     QTemporaryDir m_folder; // the compositor's runtime folder lives in here
     QString m_runtime;
+    QString m_home;
     QString m_user;
+    unsigned m_uid = 0;
+    unsigned m_gid = 0;
     QString m_socket;
     QString m_swaySocket;
     QString m_xDisplay;

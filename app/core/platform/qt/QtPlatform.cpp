@@ -106,27 +106,23 @@ struct QtPlatform::Impl {
 
 QtPlatform::QtPlatform(const QString &programTitle) : m_impl(std::make_unique<Impl>())
 {
-    m_platform = std::make_unique<Platform>(
-        Platform::Services{.events = &m_impl->events,
-                           .dialogs = &m_impl->dialogs,
-                           .random = &m_impl->random,
-                           .files = &m_impl->files,
-                           .folder = &m_impl->folder,
-                           .keys = m_impl->keys.get(),
-                           .launcher = &m_impl->launcher,
-                           .fileDialogs = &m_impl->fileDialogs,
-                           .folderBrowser = &m_impl->folderBrowser,
-                           .restart = &m_impl->restart,
-                           .hotkeys = &m_impl->hotkeys,
-                           .printers = &m_impl->printers},
-        programTitle);
+    m_platform
+        = std::make_unique<Platform>(Platform::Services {.events = &m_impl->events,
+                                                         .dialogs = &m_impl->dialogs,
+                                                         .random = &m_impl->random,
+                                                         .files = &m_impl->files,
+                                                         .folder = &m_impl->folder,
+                                                         .keys = m_impl->keys.get(),
+                                                         .launcher = &m_impl->launcher,
+                                                         .fileDialogs = &m_impl->fileDialogs,
+                                                         .folderBrowser = &m_impl->folderBrowser,
+                                                         .restart = &m_impl->restart,
+                                                         .hotkeys = &m_impl->hotkeys,
+                                                         .printers = &m_impl->printers,
+                                                         .session = &m_impl->session},
+                                     programTitle);
 }
 
 QtPlatform::~QtPlatform() = default;
-
-const Session &QtPlatform::session() const
-{
-    return m_impl->session;
-}
 
 } // namespace kv
