@@ -85,6 +85,7 @@ void InstallSequence::run()
         wait(700);
         copy(kProgram, m_installFolder / kProgram, 0755);
         copy(kPrintModule, m_installFolder / kPrintModule, 0644);
+        copy(kWaylandModule, m_installFolder / kWaylandModule, 0644);
         wait(700);
 
         progress(20);

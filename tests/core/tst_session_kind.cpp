@@ -21,6 +21,7 @@ enum Offers : int {
     VirtualKeyboard = 2,
     Toplevels = 4,
     Portal = 8,
+    ModuleMissing = 16, // the program's Wayland module could not be loaded
 };
 
 } // namespace
@@ -190,6 +191,14 @@ private slots:
             << "" << int(Nothing) << SessionKind::WaylandUnusable << Desktop::Sway
             << SenderKind::None << FocusGuardKind::None << HotkeyKind::SwayBinding
             << "\"wayland-7\"" << true;
+        QTest::newRow("Wayland support not loaded, even beside an X display")
+            << "wayland-1"
+            << "wayland"
+            << ":0"
+            << "sway"
+            << "" << int(ModuleMissing) << SessionKind::WaylandUnusable << Desktop::Sway
+            << SenderKind::None << FocusGuardKind::None << HotkeyKind::SwayBinding << "module"
+            << true;
         QTest::newRow("Wayland session naming no display")
             << ""
             << "wayland"
@@ -225,6 +234,8 @@ private slots:
         facts.virtualKeyboard = offers & VirtualKeyboard;
         facts.foreignToplevels = offers & Toplevels;
         facts.remoteDesktopPortal = offers & Portal;
+        if (offers & ModuleMissing)
+            facts.waylandModuleError = "Keyvane's Wayland module cannot be loaded";
 
         const Session session = decideSession(facts);
         QCOMPARE(session.kind, kind);

@@ -113,8 +113,8 @@ private slots:
         const QString home = m_desktop->userHome();
         const QString setupFolder = home + QStringLiteral("/Setup");
         QVERIFY(QDir().mkpath(setupFolder));
-        for (const char *name :
-             {"setup", "Kvane", "libkvprint.so", "libvanecut.so", "kvhotkey", "Readme.txt"})
+        for (const char *name : {"setup", "Kvane", "libkvprint.so", "libkvwayland.so",
+                                 "libvanecut.so", "kvhotkey", "Readme.txt"})
             QVERIFY2(QFile::copy(QStringLiteral(KV_SETUP_FOLDER "/") + QLatin1String(name),
                                  setupFolder + QLatin1Char('/') + QLatin1String(name)),
                      name);

@@ -96,6 +96,10 @@ Session decideSession(const SessionFacts &facts)
     if (!isWaylandSession(facts))
         return session;
 
+    if (!facts.waylandModuleError.empty()) {
+        session.hotkey = waylandHotkey(session.desktop);
+        return unusable(session, facts.waylandModuleError);
+    }
     if (!facts.waylandConnected && !facts.x11Display.empty()) {
         // A Wayland display that cannot be reached beside an X display that is named: a stale
         // variable in an X session, most likely. X11 is what works there.

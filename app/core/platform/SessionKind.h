@@ -47,6 +47,8 @@ struct SessionFacts {
     std::string x11Display; // DISPLAY
     std::string currentDesktop; // XDG_CURRENT_DESKTOP, a colon-separated list
     std::string swaySocket; // SWAYSOCK
+    // Why the program's Wayland support could not be loaded; empty when it was.
+    std::string waylandModuleError;
     // Asked of the compositor.
     bool waylandConnected = false; // the Wayland display could be reached
     bool virtualKeyboard = false; // zwp_virtual_keyboard_manager_v1 is offered

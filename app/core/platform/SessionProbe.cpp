@@ -1,7 +1,7 @@
 #include "core/platform/SessionProbe.h"
 
 #include "core/platform/portal/RemoteDesktopPresence.h"
-#include "core/platform/wayland/WaylandGlobals.h"
+#include "core/platform/wayland/WaylandModule.h"
 
 #include <cstdlib>
 
@@ -28,15 +28,15 @@ SessionFacts environmentFacts()
     return facts;
 }
 
-Session probeSession()
+Session probeSession(const std::filesystem::path &programFolder)
 {
     SessionFacts facts = environmentFacts();
     if (isWaylandSession(facts)) {
-        if (const auto globals = wayland::WaylandGlobals::ask(facts.waylandDisplay)) {
-            facts.waylandConnected = true;
-            facts.virtualKeyboard = globals->offers("zwp_virtual_keyboard_manager_v1");
-            facts.foreignToplevels = globals->offers("zwlr_foreign_toplevel_manager_v1");
-        }
+        const wayland_module::Module &module = wayland_module::load(programFolder);
+        facts.waylandModuleError = module.error;
+        if (module.globals)
+            facts.waylandConnected = module.globals(
+                facts.waylandDisplay.c_str(), &facts.virtualKeyboard, &facts.foreignToplevels);
         if (facts.waylandConnected && !facts.virtualKeyboard)
             facts.remoteDesktopPortal = portal::remoteDesktopOffered();
     }

@@ -3,6 +3,7 @@
 #include "core/platform/RandomSource.h"
 #include "core/platform/qt/PrintModule.h"
 #include "core/platform/qt/QtFileServices.h"
+#include "core/platform/wayland/WaylandModule.h"
 #include "store/Cp1252.h"
 
 #include <QDeadlineTimer>
@@ -164,11 +165,13 @@ void Journey::unlockAndSend(const QString &password, const QString &letter) cons
 QString copyProgram(const QTemporaryDir &folder, const QString &program)
 {
     const QString copy = folder.filePath(QStringLiteral("Kvane"));
-    const QString module
-        = QFileInfo(program).dir().filePath(QLatin1String(print_module::kFileName));
-    if (!QFile::copy(program, copy)
-        || !QFile::copy(module, folder.filePath(QLatin1String(print_module::kFileName))))
+    if (!QFile::copy(program, copy))
         return {};
+    for (const char *module : {print_module::kFileName, wayland_module::kFileName}) {
+        if (!QFile::copy(QFileInfo(program).dir().filePath(QLatin1String(module)),
+                         folder.filePath(QLatin1String(module))))
+            return {};
+    }
     QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                | QFileDevice::ExeOwner);
     return copy;

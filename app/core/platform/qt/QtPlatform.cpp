@@ -11,7 +11,7 @@
 #include "core/platform/qt/QtHotkeyListener.h"
 #include "core/platform/qt/QtLauncher.h"
 #include "core/platform/qt/QtSystemRestart.h"
-#include "core/platform/wayland/VirtualKeyboardSender.h"
+#include "core/platform/wayland/WaylandModule.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 
 #include <QCoreApplication>
@@ -68,14 +68,17 @@ std::string ownAppId()
 
 // The sender the session decision names. A sender this build does not have reports itself
 // unavailable with the session's reason, so the user learns why nothing can be typed here.
-std::unique_ptr<KeystrokeSender> makeSender(const Session &session)
+std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolder &folder)
 {
     switch (session.sender) {
     case SenderKind::XTest:
         return std::make_unique<x11::X11KeystrokeSender>(x11Display(), toolkitConnection());
-    case SenderKind::VirtualKeyboard:
-        return std::make_unique<wayland::VirtualKeyboardSender>(environmentFacts().waylandDisplay,
-                                                                ownAppId());
+    case SenderKind::VirtualKeyboard: {
+        // The session was decided with the module loaded.
+        const auto &module = wayland_module::load(folder.programFolder());
+        return std::unique_ptr<KeystrokeSender>(
+            module.makeSender(environmentFacts().waylandDisplay.c_str(), ownAppId().c_str()));
+    }
     case SenderKind::Portal:
         return std::make_unique<UnusableSender>(
             "Typing through the desktop portal (GNOME, KDE Plasma on Wayland) is not part of "
@@ -100,8 +103,8 @@ struct QtPlatform::Impl {
     QtFolderBrowser folderBrowser;
     QtSystemRestart restart;
     QtHotkeyListener hotkeys;
-    Session session = probeSession();
-    std::unique_ptr<KeystrokeSender> keys = makeSender(session);
+    Session session = probeSession(folder.programFolder());
+    std::unique_ptr<KeystrokeSender> keys = makeSender(session, folder);
 };
 
 QtPlatform::QtPlatform(const QString &programTitle) : m_impl(std::make_unique<Impl>())
