@@ -68,20 +68,22 @@ private slots:
         QTest::addColumn<QString>("platform"); // the target's: native Wayland or Xwayland
         QTest::addColumn<QString>("layout");
         QTest::addColumn<bool>("capsLock");
-        QTest::newRow("Wayland target, us") << "wayland"
-                                            << "us" << false;
-        QTest::newRow("Wayland target, de") << "wayland"
-                                            << "de" << false;
-        QTest::newRow("Wayland target, de, Caps Lock on") << "wayland"
-                                                          << "de" << true;
-        QTest::newRow("Xwayland target, us") << "xcb"
-                                             << "us" << false;
+        // Keys the user still holds from the hotkey while Keyvane types.
+        QTest::addColumn<QString>("held");
+        // clang-format off
+        QTest::newRow("Wayland target, us") << "wayland" << "us" << false << "";
+        QTest::newRow("Wayland target, de") << "wayland" << "de" << false << "";
+        QTest::newRow("Wayland target, de, Caps Lock on") << "wayland" << "de" << true << "";
+        QTest::newRow("Wayland target, Ctrl+Alt held") << "wayland" << "us" << false << "ctrl+alt";
+        QTest::newRow("Xwayland target, us") << "xcb" << "us" << false << "";
+        // clang-format on
     }
     void sendsIntoTheFocusedWindow()
     {
         QFETCH(QString, platform);
         QFETCH(QString, layout);
         QFETCH(bool, capsLock);
+        QFETCH(QString, held);
 
         const QString all = passwordCharacters();
         TargetWindow target(*m_desktop, QStringLiteral("kv_target"), platform);
@@ -95,7 +97,11 @@ private slots:
         QVERIFY(m_desktop->setLayout(layout));
         QVERIFY(m_desktop->setCapsLock(capsLock));
         unlockAndSend(QTest::currentDataTag());
+        if (!held.isEmpty())
+            QVERIFY(m_desktop->holdKeys(held));
         QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(60000));
+        if (!held.isEmpty())
+            QVERIFY(m_desktop->releaseKeys(held));
         QCOMPARE(kvane->exitCode(), 0);
 
         const QString expected = QStringLiteral("me\t") + all + QStringLiteral("\n");
