@@ -207,6 +207,28 @@ private slots:
         QCOMPARE(target.waitUntilQuiet(), QStringLiteral("me"));
     }
 
+    // The settings window comes up natively on Wayland, in front of the main window.
+    void settingsWindowIsShown()
+    {
+        QProcess *kvane = startKeyvane(QStringLiteral("me"), QStringLiteral("pw"), {});
+        QVERIFY(kvane);
+        QVERIFY(m_desktop->waitForWindow(screen::kKeyvaneTitle));
+        QVERIFY(m_desktop->typeText(QString::fromLatin1(kAdmin)));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("Return")));
+        QVERIFY(m_desktop->waitForWindow(screen::kMainTitle));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("alt+s"))); // Setup
+        if (m_desktop->waitForWindow(QStringLiteral("^Tip$"), Desktop::Match::Name, 1500))
+            QVERIFY(m_desktop->pressKeys(QStringLiteral("Return")));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("alt+s"))); // Settings & Defaults
+        const auto settings = m_desktop->waitForWindow(QStringLiteral("^Settings and Defaults$"));
+        QVERIFY2(settings, "no settings window");
+        QCOMPARE(m_desktop->shellOf(*settings), QStringLiteral("xdg_shell"));
+        QCOMPARE(m_desktop->focusedWindow(), *settings);
+        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("settings"))));
+        kvane->terminate();
+        QVERIFY(kvane->waitForFinished(10000));
+    }
+
     // weston offers no virtual keyboard: the unsupported-system window says why, and no
     // message speaks of a window that had no focus.
     void compositorWithoutVirtualKeyboard()
