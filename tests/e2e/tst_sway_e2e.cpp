@@ -207,6 +207,25 @@ private slots:
         QCOMPARE(target.waitUntilQuiet(), QStringLiteral("me"));
     }
 
+    // Keyvane started where no window is active (an empty workspace): nothing is typed, and
+    // the user is told that no window had the focus.
+    void noWindowActiveAtStart()
+    {
+        QVERIFY(m_desktop->swaymsg({QStringLiteral("workspace"), QStringLiteral("kv-empty")}).ok());
+        QCOMPARE(m_desktop->focusedWindow(), WindowId(0));
+        QProcess *kvane = startKeyvane(QStringLiteral("me"), QStringLiteral("never-typed"),
+                                       QStringLiteral("{@USER@}  {TAB}  {@PASSWORD@}"));
+        QVERIFY(kvane);
+        unlockAndSend(QStringLiteral("no-window"));
+        const auto box = m_desktop->waitForWindow(kStopTitle, Desktop::Match::Name, 15000);
+        QVERIFY2(box, "no message about the missing focus");
+        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("no-window"))));
+        QVERIFY(m_desktop->activate(*box));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("Return")));
+        QTRY_COMPARE_WITH_TIMEOUT(kvane->state(), QProcess::NotRunning, 15000);
+        QVERIFY(m_desktop->swaymsg({QStringLiteral("workspace"), QStringLiteral("1")}).ok());
+    }
+
     // The settings window comes up natively on Wayland, in front of the main window.
     void settingsWindowIsShown()
     {
