@@ -23,8 +23,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", missing->c_str());
         return 1;
     }
-    // The name is also the class of every window, by which any running Keyvane knows a window of
-    // Keyvane's own and never types into it.
+    // The name is also the class of every window (on Wayland, through the desktop file name, their
+    // app id), by which any running Keyvane knows a window of Keyvane's own and never types into it.
     const QString windowClass = QString::fromLatin1(kv::kKeyvaneWindowClass.data(),
                                                     qsizetype(kv::kKeyvaneWindowClass.size()));
     QApplication::setApplicationName(windowClass);

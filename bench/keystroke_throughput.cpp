@@ -5,10 +5,15 @@
 // window on a private X desktop, and stops the clock when the window holds exactly that text.
 // A run where anything is dropped or miscased is reported as an error, not as a speed.
 // Goal: at least 100 characters per second on the us and de layouts.
+//
+// The same runs go through the Wayland sender's virtual keyboard into the target running
+// natively on sway headless (the sway_ benchmarks), beside the XTest figures.
 
+#include "SwayDesktop.h"
 #include "TargetWindow.h"
 #include "XDesktop.h"
 
+#include "core/platform/wayland/VirtualKeyboardSender.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 #include "store/Cp1252.h"
 
@@ -25,6 +30,8 @@ namespace
 
 std::unique_ptr<kv::e2e::XDesktop> g_desktop;
 std::unique_ptr<kv::e2e::TargetWindow> g_target;
+std::unique_ptr<kv::e2e::SwayDesktop> g_sway;
+std::unique_ptr<kv::e2e::TargetWindow> g_swayTarget;
 
 // 1,000 code-page characters, mixed as described above.
 std::string mixedText()
@@ -50,22 +57,14 @@ std::string braced(const std::string &text)
     return out;
 }
 
-void keystrokeThroughput(benchmark::State &state, const char *layout)
+// Types the mixed text through the sender into the target, as often as the state asks.
+void typeInto(benchmark::State &state, kv::KeystrokeSender &sender, kv::e2e::TargetWindow &target)
 {
-    if (!g_desktop || !g_desktop->isReady()) {
-        state.SkipWithError("no X desktop (Xvfb, openbox, xdotool)");
-        return;
-    }
-    if (!g_desktop->setLayout(QString::fromLatin1(layout))) {
-        state.SkipWithError("setxkbmap failed");
-        return;
-    }
-    kv::x11::X11KeystrokeSender sender { g_desktop->display().toStdString() };
     const std::string text = mixedText();
     const std::string keys = braced(text);
     const QString expected = QString::fromStdString(kv::cp1252::toUtf8(text));
     for (auto _ : state) {
-        if (!g_target->activate() || !g_target->clear()) {
+        if (!target.activate() || !target.clear()) {
             state.SkipWithError("target window lost");
             return;
         }
@@ -74,7 +73,7 @@ void keystrokeThroughput(benchmark::State &state, const char *layout)
             state.SkipWithError("sender refused the text");
             return;
         }
-        const QString received = g_target->waitForText(expected, 120000);
+        const QString received = target.waitForText(expected, 120000);
         const auto end = std::chrono::steady_clock::now();
         if (received != expected) {
             qsizetype at = 0;
@@ -91,6 +90,38 @@ void keystrokeThroughput(benchmark::State &state, const char *layout)
         double(text.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void keystrokeThroughput(benchmark::State &state, const char *layout)
+{
+    if (!g_desktop || !g_desktop->isReady()) {
+        state.SkipWithError("no X desktop (Xvfb, openbox, xdotool)");
+        return;
+    }
+    if (!g_desktop->setLayout(QString::fromLatin1(layout))) {
+        state.SkipWithError("setxkbmap failed");
+        return;
+    }
+    kv::x11::X11KeystrokeSender sender {g_desktop->display().toStdString()};
+    typeInto(state, sender, *g_target);
+}
+
+// The user's layout is the driver keyboard's; the sender's keymap is its own either way.
+void swayThroughput(benchmark::State &state, const char *layout)
+{
+    if (!g_sway || !g_sway->isReady()) {
+        state.SkipWithError("no sway desktop (sway, swaymsg, grim, Xwayland)");
+        return;
+    }
+    if (!g_sway->setLayout(QString::fromLatin1(layout))) {
+        state.SkipWithError("the driver keyboard refused the layout");
+        return;
+    }
+    // A sender per benchmark, as per run of Keyvane: its keyboard is made at the first send.
+    kv::wayland::VirtualKeyboardSender sender(
+        g_sway->environment().value(QStringLiteral("WAYLAND_DISPLAY")).toStdString(),
+        "keystroke_throughput");
+    typeInto(state, sender, *g_swayTarget);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(keystrokeThroughput, us, "us")
@@ -98,6 +129,15 @@ BENCHMARK_CAPTURE(keystrokeThroughput, us, "us")
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(keystrokeThroughput, de, "de")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(swayThroughput, us, "us")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(swayThroughput, de, "de")
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
@@ -112,10 +152,20 @@ int main(int argc, char **argv)
         if (!g_target || !g_target->isReady())
             g_desktop.reset();
     }
+    if (kv::e2e::SwayDesktop::missingTools().isEmpty()) {
+        g_sway = std::make_unique<kv::e2e::SwayDesktop>();
+        if (g_sway->isReady())
+            g_swayTarget = std::make_unique<kv::e2e::TargetWindow>(
+                *g_sway, QStringLiteral("kv_target"), QStringLiteral("wayland"));
+        if (!g_swayTarget || !g_swayTarget->isReady())
+            g_sway.reset();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_target.reset();
     g_desktop.reset();
+    g_swayTarget.reset();
+    g_sway.reset();
     return 0;
 }

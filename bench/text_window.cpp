@@ -1,6 +1,7 @@
 // The yardstick for Keyvane's password window: the smallest real window that shows text, with
 // a label, a password box and two buttons in the toolkit's default look, so it starts the font
-// system, text layout and the input machinery as every real window does. It exits once exposed.
+// system, text layout and the input machinery as every real window does. It exits once exposed
+// (with --stay it stays up until ended).
 
 #include "ExposeWatch.h"
 
@@ -30,7 +31,7 @@ int main(int argc, char **argv)
     ok.setDefault(true);
     password.setFocus();
     window.winId(); // creates the native window so its expose events can be watched
-    ExposeWatch watch(sinceMain);
+    ExposeWatch watch(sinceMain, app.arguments().contains(QStringLiteral("--stay")));
     window.windowHandle()->installEventFilter(&watch);
     window.show();
     return app.exec();

@@ -1,6 +1,7 @@
 #include "setup/InstallSequence.h"
 
 #include "ShortcutResult.h"
+#include "SpecialFolders.h"
 #include "core/Globals.h"
 #include "core/InstallerTemp.h"
 #include "core/platform/Platform.h"
@@ -8,6 +9,7 @@
 #include "setup/InstallRules.h"
 #include "setup/Setup1_frm.h"
 #include "setup/ShortcutLibrary.h"
+#include "setup/sway/SwayBinding.h"
 #include "store/Cp1252.h"
 
 #include <QApplication>
@@ -93,6 +95,7 @@ void InstallSequence::run()
         wait(700);
         copy(kProgram, m_installFolder / kProgram, 0755);
         copy(kPrintModule, m_installFolder / kPrintModule, 0644);
+        copy(kWaylandModule, m_installFolder / kWaylandModule, 0644);
         wait(700);
 
         progress(20);
@@ -153,6 +156,29 @@ void InstallSequence::makeShortcuts(const QString &hotkey)
         m_problems << QStringLiteral("The shortcut for Ctrl+Alt+%1 could not be created: %2.")
                           .arg(hotkey, QString::fromStdString(shortcut::describe(made)));
         return;
+    }
+    // Where the desktop binds keys itself, no listener of ours can hold the key.
+    switch (platform().session().hotkey) {
+    case HotkeyKind::SwayBinding:
+        if (const auto entry = shortcut::applicationsFolder()) {
+            if (auto problem = SwayBinding(platform().files()).bind(*entry / kShortcutEntry))
+                m_problems << *problem;
+        } else {
+            m_problems << QStringLiteral("Ctrl+Alt+%1 cannot be bound in sway: your home folder "
+                                         "is not known.")
+                              .arg(hotkey);
+        }
+        return;
+    case HotkeyKind::None:
+        m_problems << QStringLiteral("This desktop binds its keys itself, and Setup cannot "
+                                     "register them here: bind Ctrl+Alt+%1 to %2 in your "
+                                     "desktop's settings.")
+                          .arg(hotkey, pathText(program));
+        return;
+    case HotkeyKind::Listener:
+    case HotkeyKind::GSettings:
+    case HotkeyKind::KGlobalAccel:
+        break;
     }
     // The listener starts with every session through its autostart entry, and now at once.
     const std::int32_t autostart

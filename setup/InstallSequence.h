@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/qt/PrintModule.h"
+#include "core/platform/wayland/WaylandModule.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,7 @@ public:
     // Payload file names in the setup folder (and in the install folder).
     static constexpr const char *kProgram = "Kvane";
     static constexpr const char *kPrintModule = print_module::kFileName;
+    static constexpr const char *kWaylandModule = wayland_module::kFileName;
     static constexpr const char *kListener = "kvhotkey";
     static constexpr const char *kReadme = "Readme.txt";
     // The desktop entries the library writes ("*.lnk" becomes "*.desktop").

@@ -40,9 +40,14 @@ bool SystemSupported()
     return platform().keys().available();
 }
 
+QString UnsupportedReason()
+{
+    return QString::fromStdString(platform().keys().unavailableReason());
+}
+
 QString SupportedSystemsText()
 {
-    return QStringLiteral("Linux on X11 or XWayland (XTest)");
+    return QStringLiteral("Linux on X11; on Wayland: sway, Hyprland, river, labwc, wayfire");
 }
 
 } // namespace kv

@@ -82,8 +82,8 @@ void TestInstallE2E::initTestCase()
     KV_REQUIRE_DESKTOP(m_desktop);
     m_journey.emplace(*m_desktop);
     QDir().mkpath(QStringLiteral(KV_SCREENSHOT_DIR));
-    for (const char *name :
-         {"setup", "Kvane", "libkvprint.so", "libvanecut.so", "kvhotkey", "Readme.txt"})
+    for (const char *name : {"setup", "Kvane", "libkvprint.so", "libkvwayland.so", "libvanecut.so",
+                             "kvhotkey", "Readme.txt"})
         QVERIFY2(QFile::exists(QStringLiteral(KV_SETUP_FOLDER "/") + QLatin1String(name)), name);
 }
 

@@ -32,25 +32,6 @@ constexpr const char *kAdmin = "unlockme";
 // Centre of "Se&nd" (placed at 1800, 2760 with 735 × 300 twips), in client pixels.
 const QPoint kSendButton((1800 + 735 / 2) / 15, (2760 + 300 / 2) / 15);
 
-// Every printable character of the code page that a password can hold (all from 32 to 255
-// but the field separator "¥" and the codes the page leaves unassigned), as UTF-8.
-QString passwordCharacters()
-{
-    std::string bytes;
-    for (int code = 32; code <= 255; ++code) {
-        if (code == 0x7F || code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90
-            || code == 0x9D || code == 0xA5)
-            continue;
-        bytes += char(code);
-    }
-    return QString::fromStdString(kv::cp1252::toUtf8(bytes));
-}
-
-std::string bytes(const QString &text)
-{
-    return kv::cp1252::fromUtf8(text.toStdString()).value();
-}
-
 } // namespace
 
 class TestSendE2E : public QObject
@@ -138,7 +119,8 @@ private slots:
         kv::Holders h;
         h.txtAdmin = kAdmin;
         h.txtQuestion = "Pet?";
-        kv::Entry entry { "Mail", bytes(user), bytes(password), bytes(script), {}, 'P' };
+        kv::Entry entry {
+            "Mail", codePageBytes(user), codePageBytes(password), codePageBytes(script), {}, 'P'};
         if (script.isEmpty())
             entry.keystrokes = user.isEmpty() ? "{@PASSWORD@}" : "{@USER@}  {TAB}  {@PASSWORD@}";
         h.lstDesc.push_back(kv::entryline::build(entry));

@@ -40,6 +40,7 @@ public:
 
         writeFile(m_setup / "Kvane", "the program, version 2");
         writeFile(m_setup / "libkvprint.so", "the print module");
+        writeFile(m_setup / "libkvwayland.so", "the Wayland module");
         writeFile(m_setup / "kvhotkey", "the hotkey listener");
         writeFile(m_setup / "Readme.txt", "Keyvane readme");
         std::filesystem::copy_file(KV_VANECUT_PATH, m_setup / "libvanecut.so");

@@ -80,10 +80,12 @@ private slots:
         // The payload, in a folder private to the user.
         const fs::path folder = m_f->installFolder();
         QCOMPARE(m_f->mode(folder), 0700u);
-        for (const char *name : {"Kvane", "libkvprint.so", "kvhotkey", "Readme.txt"})
+        for (const char *name :
+             {"Kvane", "libkvprint.so", "libkvwayland.so", "kvhotkey", "Readme.txt"})
             QCOMPARE(m_f->readFile(folder / name), m_f->readFile(m_f->setupFolder() / name));
         QCOMPARE(m_f->mode(folder / "Kvane"), 0755u);
         QCOMPARE(m_f->mode(folder / "libkvprint.so"), 0644u);
+        QCOMPARE(m_f->mode(folder / "libkvwayland.so"), 0644u);
         QCOMPARE(m_f->mode(folder / "kvhotkey"), 0755u);
         QCOMPARE(m_f->readFile(m_f->tempLibrary()), m_f->readFile(KV_VANECUT_PATH));
         QCOMPARE(m_f->mode(m_f->tempLibrary().parent_path()), 0700u);

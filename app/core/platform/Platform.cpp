@@ -23,6 +23,12 @@ void Platform::missingService()
     std::abort();
 }
 
+const Session &Platform::session() const
+{
+    static const Session x11;
+    return m_services.session ? *m_services.session : x11;
+}
+
 MsgResult Platform::msgBox(const QString &text, MsgButtons buttons, MsgIcon icon,
                            const QString &title, bool secondIsDefault) const
 {

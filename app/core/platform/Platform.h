@@ -11,6 +11,7 @@
 #include "core/platform/Printers.h"
 #include "core/platform/ProgramFolder.h"
 #include "core/platform/RandomSource.h"
+#include "core/platform/SessionKind.h"
 #include "core/platform/SystemRestart.h"
 
 #include <QString>
@@ -37,6 +38,8 @@ public:
         HotkeyListener *hotkeys = nullptr;
         // The printout.
         Printers *printers = nullptr;
+        // The session's kind (see SessionKind.h); none stands for an X11 session.
+        const Session *session = nullptr;
     };
 
     explicit Platform(const Services &services, QString programTitle);
@@ -57,6 +60,8 @@ public:
     FolderBrowser &folderBrowser() const { return *required(m_services.folderBrowser); }
     SystemRestart &restart() const { return *required(m_services.restart); }
     HotkeyListener &hotkeys() const { return *required(m_services.hotkeys); }
+    // How this session types, guards the focus and registers the hotkey.
+    const Session &session() const;
 
     // A message box; an empty title shows the program's own title.
     MsgResult msgBox(const QString &text, MsgButtons buttons = MsgButtons::OK,

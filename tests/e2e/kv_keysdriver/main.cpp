@@ -1,4 +1,4 @@
-// kv_keysdriver: drives the X11 keystroke sender from a journey, one command per line on
+// kv_keysdriver: drives a keystroke sender from a journey, one command per line on
 // standard input, one answer line per command on standard output.
 //
 //   available       -> yes | no
@@ -9,17 +9,30 @@
 //   nowindow        -> yes | no         (rememberedNoWindow)
 //   ownwindow       -> yes | no         (rememberedOwnWindow)
 //
-// The sender uses the display in $DISPLAY.
+// The X11 sender uses the display in $DISPLAY; with --wayland, the virtual keyboard sender
+// uses the compositor in $WAYLAND_DISPLAY.
 
+#include "core/platform/wayland/VirtualKeyboardSender.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 #include "store/Cp1252.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
-int main()
+int main(int argc, char **argv)
 {
-    kv::x11::X11KeystrokeSender sender { std::string() };
+    std::unique_ptr<kv::KeystrokeSender> made;
+    if (argc > 1 && std::strcmp(argv[1], "--wayland") == 0) {
+        const char *display = std::getenv("WAYLAND_DISPLAY");
+        made = std::make_unique<kv::wayland::VirtualKeyboardSender>(display ? display : "",
+                                                                    "kv_keysdriver");
+    } else {
+        made = std::make_unique<kv::x11::X11KeystrokeSender>(std::string());
+    }
+    kv::KeystrokeSender &sender = *made;
     std::string line;
     while (std::getline(std::cin, line)) {
         const auto space = line.find(' ');

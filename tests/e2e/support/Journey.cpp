@@ -3,6 +3,8 @@
 #include "core/platform/RandomSource.h"
 #include "core/platform/qt/PrintModule.h"
 #include "core/platform/qt/QtFileServices.h"
+#include "core/platform/wayland/WaylandModule.h"
+#include "store/Cp1252.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -165,11 +167,13 @@ void Journey::unlockAndSend(const QString &password, const QString &letter) cons
 QString copyProgram(const QTemporaryDir &folder, const QString &program)
 {
     const QString copy = folder.filePath(QStringLiteral("Kvane"));
-    const QString module
-        = QFileInfo(program).dir().filePath(QLatin1String(print_module::kFileName));
-    if (!QFile::copy(program, copy)
-        || !QFile::copy(module, folder.filePath(QLatin1String(print_module::kFileName))))
+    if (!QFile::copy(program, copy))
         return {};
+    for (const char *module : {print_module::kFileName, wayland_module::kFileName}) {
+        if (!QFile::copy(QFileInfo(program).dir().filePath(QLatin1String(module)),
+                         folder.filePath(QLatin1String(module))))
+            return {};
+    }
     QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                | QFileDevice::ExeOwner);
     return copy;
@@ -184,6 +188,23 @@ SaveResult writePassFile(const QString &path, const Holders &holders)
     SystemRandom random;
     QtFileServices files;
     return SavePassFile(QFile::encodeName(path).toStdString(), holders, random, files);
+}
+
+QString passwordCharacters()
+{
+    std::string bytes;
+    for (int code = 32; code <= 255; ++code) {
+        if (code == 0x7F || code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90
+            || code == 0x9D || code == 0xA5)
+            continue;
+        bytes += char(code);
+    }
+    return QString::fromStdString(cp1252::toUtf8(bytes));
+}
+
+std::string codePageBytes(const QString &text)
+{
+    return cp1252::fromUtf8(text.toStdString()).value();
 }
 
 } // namespace kv::e2e

@@ -103,4 +103,10 @@ QString copyProgram(const QTemporaryDir &folder, const QString &program);
 // system's random source.
 SaveResult writePassFile(const QString &path, const Holders &holders);
 
+// Every printable character of the code page that a password can hold (all from 32 to 255
+// but the field separator "¥" and the codes the page leaves unassigned), as UTF-8.
+QString passwordCharacters();
+// The code-page bytes of a text every character of which the code page holds.
+std::string codePageBytes(const QString &text);
+
 } // namespace kv::e2e

@@ -11,20 +11,22 @@
 namespace kv::e2e
 {
 
-TargetWindow::TargetWindow(XDesktop &desktop, const QString &title)
+TargetWindow::TargetWindow(Desktop &desktop, const QString &title, const QString &platform)
     : m_desktop(desktop)
     , m_title(title + QStringLiteral("-") + QString::number(quintptr(this), 16))
     , m_out(m_folder.filePath(QStringLiteral("received")))
 {
     if (!m_folder.isValid())
         return;
-    m_process = m_desktop.start(QStringLiteral(KV_TARGET_PATH),
-        { QStringLiteral("--title"), m_title, QStringLiteral("--out"), m_out });
+    QStringList args {QStringLiteral("--title"), m_title, QStringLiteral("--out"), m_out};
+    if (!platform.isEmpty())
+        args << QStringLiteral("-platform") << platform;
+    m_process = m_desktop.start(QStringLiteral(KV_TARGET_PATH), args);
     if (!m_process)
         return;
-    m_window = m_desktop.waitForWindow(
-        QLatin1Char('^') + QRegularExpression::escape(m_title) + QLatin1Char('$'),
-        XDesktop::Match::Name, 30000);
+    m_window = m_desktop.waitForWindow(QLatin1Char('^') + QRegularExpression::escape(m_title)
+                                           + QLatin1Char('$'),
+                                       Desktop::Match::Name, 30000);
     if (m_window && !activate())
         m_window.reset();
 }

@@ -20,7 +20,9 @@ class TargetWindow
 {
 public:
     // Starts kv_target with a unique title and waits for its window. Check isReady().
-    explicit TargetWindow(XDesktop &desktop, const QString &title = QStringLiteral("kv_target"));
+    // platform: the toolkit platform it runs on ("wayland", "xcb"); empty for the desktop's.
+    explicit TargetWindow(Desktop &desktop, const QString &title = QStringLiteral("kv_target"),
+                          const QString &platform = {});
     ~TargetWindow();
     TargetWindow(const TargetWindow &) = delete;
     TargetWindow &operator=(const TargetWindow &) = delete;
@@ -45,7 +47,7 @@ public:
 private:
     std::optional<QByteArray> request(int signal) const;
 
-    XDesktop &m_desktop;
+    Desktop &m_desktop;
     QString m_title;
     QTemporaryDir m_folder;
     QString m_out;

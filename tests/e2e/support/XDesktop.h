@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Desktop.h"
+
 #include <QByteArray>
 #include <QPoint>
 #include <QProcessEnvironment>
@@ -16,9 +18,6 @@ class QProcess;
 namespace kv::e2e
 {
 
-// An X window id as xdotool prints it.
-using WindowId = unsigned long;
-
 // A private X desktop for end-to-end journeys: its own Xvfb display (started with -noreset,
 // since a server reset would silently undo setxkbmap) with openbox as the window manager, plus
 // the xdotool/setxkbmap/xkbcomp/import helpers that drive it. Everything it starts is stopped
@@ -26,8 +25,7 @@ using WindowId = unsigned long;
 //
 // The test process itself stays on the offscreen platform; programs under test are started as
 // children through start() (or with environment()) so they show their windows on this display.
-class XDesktop
-{
+class XDesktop : public Desktop {
 public:
     // Starts the server and the window manager and waits until both answer. Check isReady().
     XDesktop();
@@ -55,20 +53,12 @@ public:
     // Runs a program against this display and waits for it to finish.
     Result run(const QString &program, const QStringList &args, int timeoutMs = 15000,
         const QByteArray &input = {}) const;
-    // Starts a program on this display; it is owned by the desktop and killed at tear-down
-    // unless it ended earlier. Returns nullptr when it could not start. Its standard error
-    // goes to the test's; its standard input and output are pipes only when asked for (then
-    // the test must read the output).
-    enum class Output { Discard, Pipe };
-    QProcess *start(
-        const QString &program, const QStringList &args, Output output = Output::Discard);
-
-    // Waits for a visible window whose name (title) or class matches the regular expression.
-    enum class Match { Name, Class };
-    std::optional<WindowId> waitForWindow(
-        const QString &pattern, Match by = Match::Name, int timeoutMs = 10000) const;
-    // Raises and focuses the window and waits until it has the keyboard focus.
-    bool activate(WindowId window, int timeoutMs = 5000) const;
+    // Starts a program on this display (see Desktop); the test must read a piped output.
+    QProcess *start(const QString &program, const QStringList &args,
+                    Output output = Output::Discard) override;
+    std::optional<WindowId> waitForWindow(const QString &pattern, Match by = Match::Name,
+                                          int timeoutMs = 10000) const override;
+    bool activate(WindowId window, int timeoutMs = 5000) const override;
     // The window that has the keyboard focus (0 when none).
     WindowId focusedWindow() const;
     // Takes the keyboard focus away from every window (focus None), as when the focused

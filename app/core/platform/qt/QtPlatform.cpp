@@ -1,5 +1,7 @@
 #include "core/platform/qt/QtPlatform.h"
 
+#include "core/platform/SessionProbe.h"
+#include "core/platform/UnusableSender.h"
 #include "core/platform/qt/LazyPrinters.h"
 #include "core/platform/qt/QtDialogs.h"
 #include "core/platform/qt/QtEventPump.h"
@@ -9,9 +11,11 @@
 #include "core/platform/qt/QtHotkeyListener.h"
 #include "core/platform/qt/QtLauncher.h"
 #include "core/platform/qt/QtSystemRestart.h"
+#include "core/platform/wayland/WaylandModule.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 
@@ -33,8 +37,8 @@ public:
     }
 };
 
-// Keystrokes go through X11 on an X session (and under XWayland); elsewhere the sender reports
-// itself unavailable, which makes the program show its unsupported-system window.
+// On an X11 session keystrokes go through X11 where a display is named; without one the sender
+// reports itself unavailable, which makes the program show its unsupported-system window.
 std::optional<std::string> x11Display()
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb")
@@ -52,6 +56,39 @@ xcb_connection_t *toolkitConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// The app id the compositor knows this program's windows by: the toolkit gives them the
+// desktop file name, else the executable's name.
+std::string ownAppId()
+{
+    const QString name = QGuiApplication::desktopFileName();
+    if (!name.isEmpty())
+        return name.toStdString();
+    return QFileInfo(QCoreApplication::applicationFilePath()).baseName().toStdString();
+}
+
+// The sender the session decision names. A sender this build does not have reports itself
+// unavailable with the session's reason, so the user learns why nothing can be typed here.
+std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolder &folder)
+{
+    switch (session.sender) {
+    case SenderKind::XTest:
+        return std::make_unique<x11::X11KeystrokeSender>(x11Display(), toolkitConnection());
+    case SenderKind::VirtualKeyboard: {
+        // The session was decided with the module loaded.
+        const auto &module = wayland_module::load(folder.programFolder());
+        return std::unique_ptr<KeystrokeSender>(
+            module.makeSender(environmentFacts().waylandDisplay.c_str(), ownAppId().c_str()));
+    }
+    case SenderKind::Portal:
+        return std::make_unique<UnusableSender>(
+            "Typing through the desktop portal (GNOME, KDE Plasma on Wayland) is not part of "
+            "this build.");
+    case SenderKind::None:
+        break;
+    }
+    return std::make_unique<UnusableSender>(session.unusableReason);
+}
+
 } // namespace
 
 struct QtPlatform::Impl {
@@ -66,25 +103,27 @@ struct QtPlatform::Impl {
     QtFolderBrowser folderBrowser;
     QtSystemRestart restart;
     QtHotkeyListener hotkeys;
-    x11::X11KeystrokeSender keys {x11Display(), toolkitConnection()};
+    Session session = probeSession(folder.programFolder());
+    std::unique_ptr<KeystrokeSender> keys = makeSender(session, folder);
 };
 
 QtPlatform::QtPlatform(const QString &programTitle) : m_impl(std::make_unique<Impl>())
 {
-    m_platform = std::make_unique<Platform>(
-        Platform::Services{.events = &m_impl->events,
-                           .dialogs = &m_impl->dialogs,
-                           .random = &m_impl->random,
-                           .files = &m_impl->files,
-                           .folder = &m_impl->folder,
-                           .keys = &m_impl->keys,
-                           .launcher = &m_impl->launcher,
-                           .fileDialogs = &m_impl->fileDialogs,
-                           .folderBrowser = &m_impl->folderBrowser,
-                           .restart = &m_impl->restart,
-                           .hotkeys = &m_impl->hotkeys,
-                           .printers = &m_impl->printers},
-        programTitle);
+    m_platform
+        = std::make_unique<Platform>(Platform::Services {.events = &m_impl->events,
+                                                         .dialogs = &m_impl->dialogs,
+                                                         .random = &m_impl->random,
+                                                         .files = &m_impl->files,
+                                                         .folder = &m_impl->folder,
+                                                         .keys = m_impl->keys.get(),
+                                                         .launcher = &m_impl->launcher,
+                                                         .fileDialogs = &m_impl->fileDialogs,
+                                                         .folderBrowser = &m_impl->folderBrowser,
+                                                         .restart = &m_impl->restart,
+                                                         .hotkeys = &m_impl->hotkeys,
+                                                         .printers = &m_impl->printers,
+                                                         .session = &m_impl->session},
+                                     programTitle);
 }
 
 QtPlatform::~QtPlatform() = default;

@@ -120,6 +120,22 @@ std::optional<std::uint32_t> namedKeysym(std::string_view name)
     return std::nullopt;
 }
 
+std::vector<std::uint32_t> everyKeysym()
+{
+    std::vector<std::uint32_t> keysyms;
+    const auto add = [&](std::uint32_t keysym) {
+        if (std::find(keysyms.begin(), keysyms.end(), keysym) == keysyms.end())
+            keysyms.push_back(keysym);
+    };
+    for (int byte = 0; byte < 256; ++byte) {
+        if (const auto stroke = strokeForByte(static_cast<unsigned char>(byte)))
+            add(stroke->keysym);
+    }
+    for (const NamedKey &key : kNamedKeys)
+        add(key.keysym);
+    return keysyms;
+}
+
 std::optional<Stroke> strokeForByte(unsigned char byte)
 {
     switch (byte) {

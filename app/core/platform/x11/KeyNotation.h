@@ -30,6 +30,10 @@ std::optional<std::vector<Stroke>> parseKeys(std::string_view keys);
 // The keysyms of one code-page character, nullopt when it has none.
 std::optional<Stroke> strokeForByte(unsigned char byte);
 
+// The keysyms of every stroke the notation can produce, each once: every character of the code
+// page that can be typed, and every key name.
+std::vector<std::uint32_t> everyKeysym();
+
 // The keysym of one of the 28 key names ("ENTER", "f5", ... without braces, any letter case).
 std::optional<std::uint32_t> namedKeysym(std::string_view name);
 

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/platform/KeystrokeSender.h"
+#include "core/platform/wayland/ToplevelWatch.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kv::x11 {
+struct Stroke;
+}
+
+namespace kv::wayland {
+
+// Types keystrokes through a virtual keyboard of the compositor (zwp_virtual_keyboard_v1), and
+// guards the focus through its foreign toplevel manager (zwlr_foreign_toplevel_manager_v1).
+//
+// The keyboard's keymap holds every symbol the keystroke notation can type, each on a key of
+// its own (see TextKeymap), so the text arrives the same whatever layout the user's keyboard
+// has and whatever its locks are. The keys the user still holds from the hotkey belong to
+// another keyboard: the compositor hands a client each keyboard's own modifiers with its keys,
+// so they never mix into the typed text, and nothing has to wait for their release.
+//
+// The sender has a connection to the compositor of its own, apart from the toolkit's. It is
+// opened when the focus is remembered (before any window of ours shows) or at the first send,
+// and the keyboard is made at the first send.
+class VirtualKeyboardSender : public KeystrokeSender {
+public:
+    // display: the Wayland display ("" for the client library's default). ownAppId: the app id
+    // of this program's own windows, which are never where keys are meant to go.
+    VirtualKeyboardSender(std::string display, std::string ownAppId);
+    ~VirtualKeyboardSender() override;
+    VirtualKeyboardSender(const VirtualKeyboardSender &) = delete;
+    VirtualKeyboardSender &operator=(const VirtualKeyboardSender &) = delete;
+
+    bool available() override;
+    std::string unavailableReason() override;
+    bool sendKeys(std::string_view keys) override;
+    bool sendKeysNow(std::string_view keys) override;
+    void rememberFocus() override;
+    void restoreFocus() override;
+    bool focusIsRemembered() override;
+    bool rememberedNoWindow() override;
+
+private:
+    struct Connection;
+    Connection *connection();
+    bool makeKeyboard(Connection &c);
+    bool type(Connection &c, const std::vector<x11::Stroke> &strokes);
+
+    std::string m_displayName;
+    std::string m_ownAppId;
+    bool m_connected = false;
+    std::unique_ptr<Connection> m_connection;
+    // The toplevel activated when the focus was remembered; owned by the connection's watch.
+    const ToplevelWatch::Toplevel *m_remembered = nullptr;
+    bool m_noWindowFocused = false;
+};
+
+} // namespace kv::wayland

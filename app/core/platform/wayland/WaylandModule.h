@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/platform/KeystrokeSender.h"
+
+#include <filesystem>
+#include <string>
+
+namespace kv::wayland_module {
+
+// The Wayland sender and the compositor's globals are built as a module of their own, beside
+// the program, loaded on a Wayland session only: the Wayland client library stays out of every
+// start on X11, where it would only delay the first window.
+inline constexpr char kFileName[] = "libkvwayland.so";
+
+// The module's entry points, exported under these names.
+// Asks the compositor of the display ("" for the default) which globals it offers; false when
+// the display cannot be reached.
+inline constexpr char kGlobalsName[] = "kvWaylandGlobals";
+using Globals = bool (*)(const char *display, bool *virtualKeyboard, bool *foreignToplevels);
+// Makes the virtual-keyboard sender (see VirtualKeyboardSender); the caller owns it.
+inline constexpr char kMakeSenderName[] = "kvMakeWaylandSender";
+using MakeSender = KeystrokeSender *(*)(const char *display, const char *ownAppId);
+
+struct Module {
+    Globals globals = nullptr;
+    MakeSender makeSender = nullptr;
+    // Why the module could not be loaded; empty when it was.
+    std::string error;
+};
+
+// The module in the program folder, loaded at the first call and kept for the process.
+const Module &load(const std::filesystem::path &programFolder);
+
+} // namespace kv::wayland_module

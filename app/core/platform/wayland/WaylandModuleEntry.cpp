@@ -1,0 +1,29 @@
+// The Wayland module's entry points (see WaylandModule.h); nothing else is exported.
+
+#include "core/platform/wayland/VirtualKeyboardSender.h"
+#include "core/platform/wayland/WaylandGlobals.h"
+#include "core/platform/wayland/WaylandModule.h"
+
+extern "C" {
+
+__attribute__((visibility("default"))) bool
+kvWaylandGlobals(const char *display, bool *virtualKeyboard, bool *foreignToplevels)
+{
+    const auto globals = kv::wayland::WaylandGlobals::ask(display ? display : "");
+    if (!globals)
+        return false;
+    *virtualKeyboard = globals->offers("zwp_virtual_keyboard_manager_v1");
+    *foreignToplevels = globals->offers("zwlr_foreign_toplevel_manager_v1");
+    return true;
+}
+
+__attribute__((visibility("default"))) kv::KeystrokeSender *
+kvMakeWaylandSender(const char *display, const char *ownAppId)
+{
+    return new kv::wayland::VirtualKeyboardSender(display ? display : "", ownAppId ? ownAppId : "");
+}
+}
+
+// The exported names are the ones the loader looks up.
+static_assert(sizeof(kv::wayland_module::kGlobalsName) == sizeof("kvWaylandGlobals"));
+static_assert(sizeof(kv::wayland_module::kMakeSenderName) == sizeof("kvMakeWaylandSender"));

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+
+namespace kv {
+class FileServices;
+}
+
+namespace kv::installer {
+
+// The hotkey on sway, which has no place for a listener of ours: a binding in the user's sway
+// configuration. It lives in a file of Keyvane's own (keyvane.conf beside the configuration),
+// which the configuration includes through one line added where it is missing; nothing else
+// of the user's file is touched, and both are written atomically. The binding is also given to
+// the running sway at once, so no new login is needed, and a binding of an earlier install
+// with another letter is taken back.
+class SwayBinding {
+public:
+    explicit SwayBinding(FileServices &files);
+
+    // Binds Ctrl+Alt+<letter> to the program of the desktop entry, the letter read from its
+    // X-Keyvane-Hotkey. Returns nullopt when the binding is in place and in force, else what
+    // failed and why, in words for the installer's last box.
+    std::optional<QString> bind(const std::filesystem::path &entryFile);
+
+    // The text of Keyvane's own file for a letter (lower case) and a program.
+    static std::string bindingFile(char letter, const std::string &program);
+    // The letter bound by such a file, 0 when none.
+    static char boundLetter(std::string_view file);
+    // The user's configuration with the include line added where it is missing (its other
+    // bytes unchanged); nullopt when the line is already there.
+    static std::optional<std::string> withInclude(std::string_view config,
+                                                  const std::filesystem::path &ownFile);
+
+private:
+    std::optional<QString> writeOwnFile(const std::filesystem::path &file, const std::string &text,
+                                        char &previous);
+    std::optional<QString> includeFrom(const std::filesystem::path &config,
+                                       const std::filesystem::path &ownFile);
+    std::optional<QString> apply(char previous, char letter, const std::string &program);
+
+    FileServices &m_files;
+};
+
+} // namespace kv::installer
