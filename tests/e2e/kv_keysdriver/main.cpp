@@ -7,18 +7,37 @@
 //   restore         -> ok               (restoreFocus)
 //   remembered      -> yes | no         (focusIsRemembered)
 //   nowindow        -> yes | no         (rememberedNoWindow)
+//   begin <texts>   -> ok | the refusal (beginSend for a send of these texts, separated by tabs;
+//                                        line breaks of the message as "|")
+//   end             -> ok               (endSend)
 //
-// The sender uses the display in $DISPLAY.
+// The sender uses the display in $DISPLAY; with --portal it is the desktop portal's sender on
+// the session bus (its restore token in the file given after --portal, if any).
 
+#include "core/platform/portal/PortalKeystrokeSender.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 #include "store/Cp1252.h"
 
-#include <iostream>
-#include <string>
+#include <QCoreApplication>
 
-int main()
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+int main(int argc, char **argv)
 {
-    kv::x11::X11KeystrokeSender sender { std::string() };
+    const bool portal = argc > 1 && std::string(argv[1]) == "--portal";
+    std::unique_ptr<QCoreApplication> app;
+    std::unique_ptr<kv::KeystrokeSender> owned;
+    if (portal) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+        owned = std::make_unique<kv::portal::PortalKeystrokeSender>(
+            kv::portal::PortalKeystrokeSender::Options {.tokenFile = argc > 2 ? argv[2] : ""});
+    } else {
+        owned = std::make_unique<kv::x11::X11KeystrokeSender>(std::string());
+    }
+    kv::KeystrokeSender &sender = *owned;
     std::string line;
     while (std::getline(std::cin, line)) {
         const auto space = line.find(' ');
@@ -29,6 +48,26 @@ int main()
         } else if (command == "send") {
             const auto bytes = kv::cp1252::fromUtf8(argument);
             std::cout << (bytes && sender.sendKeys(*bytes) ? "ok" : "refused");
+        } else if (command == "begin") {
+            std::vector<std::string> texts;
+            std::string refusal;
+            for (std::size_t at = 0; at <= argument.size() && refusal.empty();) {
+                const std::size_t tab = std::min(argument.find('\t', at), argument.size());
+                const auto bytes = kv::cp1252::fromUtf8(argument.substr(at, tab - at));
+                if (bytes)
+                    texts.push_back(*bytes);
+                else
+                    refusal = "not in the code page";
+                at = tab + 1;
+            }
+            if (refusal.empty())
+                refusal = sender.beginSend(texts);
+            for (char &c : refusal)
+                c = c == '\n' ? '|' : c;
+            std::cout << (refusal.empty() ? "ok" : refusal);
+        } else if (command == "end") {
+            sender.endSend();
+            std::cout << "ok";
         } else if (command == "remember") {
             sender.rememberFocus();
             std::cout << "ok";
