@@ -40,6 +40,11 @@ bool SystemSupported()
     return platform().keys().available();
 }
 
+QString UnsupportedReason()
+{
+    return QString::fromStdString(platform().keys().unavailableReason());
+}
+
 QString SupportedSystemsText()
 {
     return QStringLiteral("Linux on X11 or XWayland (XTest)");

@@ -19,4 +19,8 @@ bool SystemSupported();
 // The systems this build supports, as the unsupported-system window lists them.
 QString SupportedSystemsText();
 
+// Why this desktop is not supported, as far as the keystroke sender can tell (a Wayland
+// desktop that lets no program type, say); empty when the list of systems says enough.
+QString UnsupportedReason();
+
 } // namespace kv

@@ -21,6 +21,9 @@ namespace {
 // reserved name that can never lead to someone else's site; it is the one place to change.
 constexpr const char *kProductWebAddress = "www.keyvane.example";
 
+// Four lines of the window's text, for the longest reason a sender gives.
+constexpr int kReasonHeight = 900;
+
 QLabel *label(QWidget *parent, const char *name, const QString &caption)
 {
     auto *l = new QLabel(caption, parent);
@@ -33,8 +36,12 @@ QLabel *label(QWidget *parent, const char *name, const QString &caption)
 UnknownOS_frm::UnknownOS_frm(QWidget *parent)
     : Form(QStringLiteral("UnknownOS_frm"), parent)
 {
+    // Where the sender can tell why this desktop cannot be served (a Wayland desktop that
+    // lets no program type), the reason stands under the list and the rest moves down.
+    const QString reason = UnsupportedReason();
+    const int down = reason.isEmpty() ? 0 : kReasonHeight + 120;
     // The designed size holds the controls with their margins: it is the client area here.
-    setFixedDialogLook(QStringLiteral("Unknown OS Error 32"), 5205, 2250);
+    setFixedDialogLook(QStringLiteral("Unknown OS Error 32"), 5205, 2250 + down);
 
     Picture1 = label(this, "Picture1", {});
     Picture1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(twips(495)));
@@ -48,8 +55,13 @@ UnknownOS_frm::UnknownOS_frm(QWidget *parent)
     Label2 = label(this, "Label2", SupportedSystemsText());
     Label2->setWordWrap(true);
     layout::place(Label2, 1320, 720, 3765, 375);
+    if (!reason.isEmpty()) {
+        lblReason = label(this, "lblReason", reason);
+        lblReason->setWordWrap(true);
+        layout::place(lblReason, 840, 1200, 4215, kReasonHeight);
+    }
     Label3 = label(this, "Label3", QStringLiteral("Go to:"));
-    layout::place(Label3, 840, 1200, 495, 255);
+    layout::place(Label3, 840, 1200 + down, 495, 255);
     lblWeb = label(this, "lblWeb", QLatin1String(kProductWebAddress));
     QPalette blue = lblWeb->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
@@ -59,13 +71,13 @@ UnknownOS_frm::UnknownOS_frm(QWidget *parent)
     lblWeb->setFont(underlined);
     lblWeb->setCursor(Qt::PointingHandCursor);
     lblWeb->installEventFilter(this);
-    layout::place(lblWeb, 1440, 1200, 1935, 255);
+    layout::place(lblWeb, 1440, 1200 + down, 1935, 255);
     Label5 = label(this, "Label5", QStringLiteral("for more information."));
-    layout::place(Label5, 3480, 1200, 1575, 255);
+    layout::place(Label5, 3480, 1200 + down, 1575, 255);
 
     cmdOK = new QPushButton(QStringLiteral("&Ok"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    layout::place(cmdOK, 2040, 1680, 1095, 375);
+    layout::place(cmdOK, 2040, 1680 + down, 1095, 375);
     connect(cmdOK, &QPushButton::clicked, this, &QWidget::close);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())

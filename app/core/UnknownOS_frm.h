@@ -24,6 +24,8 @@ public:
     QLabel *Label3 = nullptr;
     QLabel *lblWeb = nullptr;
     QLabel *Label5 = nullptr;
+    // Why this desktop cannot be served, where the sender can tell; absent otherwise.
+    QLabel *lblReason = nullptr;
     QPushButton *cmdOK = nullptr;
 
 protected:

@@ -70,9 +70,22 @@ private slots:
         QCOMPARE(kv::SystemSupported(), keys);
     }
 
-    // Shown modal; the caller goes on once "&Ok" closed it.
+    // Shown modal; the caller goes on once "&Ok" closed it. A reason the sender gives stands
+    // in the window, above the web address and the button, none of it cut off or overlapping.
+    void unsupportedSystemWindow_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no reason") << QString();
+        QTest::newRow("Wayland desktop without a way to type")
+            << QStringLiteral("This Wayland desktop lets no program type into other programs: "
+                              "its compositor offers no virtual keyboard "
+                              "(zwp_virtual_keyboard_v1), and no desktop portal offers remote "
+                              "desktop input.");
+    }
     void unsupportedSystemWindow()
     {
+        QFETCH(QString, reason);
+        m_desktop->setKeysUnavailableReason(reason.toStdString());
         QStringList seen; // modality, caption and texts of the window while it is up
         QTimer::singleShot(0, this, [&] {
             auto *os = qobject_cast<kv::UnknownOS_frm *>(QApplication::activeModalWidget());
@@ -80,14 +93,28 @@ private slots:
                 return;
             seen << QString::number(os->windowModality()) << os->windowTitle() << os->Label1->text()
                  << os->Label2->text() << os->cmdOK->text();
+            if (os->lblReason) {
+                seen << os->lblReason->text();
+                const QRect text = os->lblReason->geometry();
+                // The whole reason fits its label, which ends above the lower rows.
+                if (os->lblReason->heightForWidth(text.width()) > text.height())
+                    seen << QStringLiteral("reason cut off");
+                if (text.bottom() >= os->Label3->geometry().top()
+                    || text.top() <= os->Label2->geometry().bottom())
+                    seen << QStringLiteral("reason overlaps");
+                if (os->cmdOK->geometry().bottom() >= os->height())
+                    seen << QStringLiteral("button outside the window");
+            }
             os->cmdOK->click();
         });
         kv::UnknownOS_frm::showModal();
         QVERIFY(!kv::IsFormLoaded(QStringLiteral("UnknownOS_frm")));
-        const QStringList expected { QString::number(Qt::ApplicationModal),
-            QStringLiteral("Unknown OS Error 32"),
+        QStringList expected {
+            QString::number(Qt::ApplicationModal), QStringLiteral("Unknown OS Error 32"),
             QStringLiteral("Keyvane was designed to work on the following operating systems:"),
-            kv::SupportedSystemsText(), QStringLiteral("&Ok") };
+            kv::SupportedSystemsText(), QStringLiteral("&Ok")};
+        if (!reason.isEmpty())
+            expected << reason;
         QCOMPARE(seen, expected);
     }
 

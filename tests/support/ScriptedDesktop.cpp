@@ -177,6 +177,7 @@ class ScriptedDesktop::Keys : public KeystrokeSender {
 public:
     explicit Keys(ScriptedDesktop &d) : m_d(d) {}
     bool available() override { return m_d.m_keysAvailable; }
+    std::string unavailableReason() override { return m_d.m_keysUnavailableReason; }
     bool sendKeys(std::string_view keys) override
     {
         m_d.record(desktopEvent(DesktopEvent::Kind::Keys,

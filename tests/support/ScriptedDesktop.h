@@ -101,6 +101,12 @@ public:
 
     // Whether keystrokes can be synthesized on this desktop (true unless a test says not).
     void setKeysAvailable(bool available) { m_keysAvailable = available; }
+    // Why keystrokes cannot be synthesized, as the sender of such a desktop says (empty unless
+    // a test says otherwise).
+    void setKeysUnavailableReason(std::string reason)
+    {
+        m_keysUnavailableReason = std::move(reason);
+    }
 
     const std::vector<DesktopEvent> &timeline() const { return m_timeline; }
     void record(const DesktopEvent &event) { m_timeline.push_back(event); }
@@ -144,6 +150,7 @@ private:
     std::uint32_t m_clock = 1000;
     int m_idleWaits = 0;
     bool m_keysAvailable = true;
+    std::string m_keysUnavailableReason;
     std::filesystem::path m_folder;
 
     std::unique_ptr<Events> m_events;

@@ -13,6 +13,9 @@ public:
     // True when keystrokes can be synthesized on this desktop (on Linux: an X11 display with
     // the XTest extension). The program refuses to run where they cannot.
     virtual bool available() = 0;
+    // Why keystrokes cannot be synthesized on this desktop, for the unsupported-system window;
+    // empty where the list of supported systems says enough.
+    virtual std::string unavailableReason() { return {}; }
     // Types keys, a text in the keystroke notation ("{a}", runs of braced characters, the key
     // names such as "{ENTER}", "%{f}" for Alt+F), as code-page bytes. Returns false when the
     // keys could not be synthesized at all.

@@ -1,5 +1,7 @@
 #include "core/platform/qt/QtPlatform.h"
 
+#include "core/platform/SessionProbe.h"
+#include "core/platform/UnusableSender.h"
 #include "core/platform/qt/LazyPrinters.h"
 #include "core/platform/qt/QtDialogs.h"
 #include "core/platform/qt/QtEventPump.h"
@@ -33,8 +35,8 @@ public:
     }
 };
 
-// Keystrokes go through X11 on an X session (and under XWayland); elsewhere the sender reports
-// itself unavailable, which makes the program show its unsupported-system window.
+// On an X11 session keystrokes go through X11 where a display is named; without one the sender
+// reports itself unavailable, which makes the program show its unsupported-system window.
 std::optional<std::string> x11Display()
 {
     if (QGuiApplication::platformName() == QLatin1String("xcb")
@@ -52,6 +54,26 @@ xcb_connection_t *toolkitConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// The sender the session decision names. A sender this build does not have reports itself
+// unavailable with the session's reason, so the user learns why nothing can be typed here.
+std::unique_ptr<KeystrokeSender> makeSender(const Session &session)
+{
+    switch (session.sender) {
+    case SenderKind::XTest:
+        return std::make_unique<x11::X11KeystrokeSender>(x11Display(), toolkitConnection());
+    case SenderKind::VirtualKeyboard:
+        return std::make_unique<UnusableSender>(
+            "Typing through the compositor's virtual keyboard is not part of this build.");
+    case SenderKind::Portal:
+        return std::make_unique<UnusableSender>(
+            "Typing through the desktop portal (GNOME, KDE Plasma on Wayland) is not part of "
+            "this build.");
+    case SenderKind::None:
+        break;
+    }
+    return std::make_unique<UnusableSender>(session.unusableReason);
+}
+
 } // namespace
 
 struct QtPlatform::Impl {
@@ -66,7 +88,8 @@ struct QtPlatform::Impl {
     QtFolderBrowser folderBrowser;
     QtSystemRestart restart;
     QtHotkeyListener hotkeys;
-    x11::X11KeystrokeSender keys {x11Display(), toolkitConnection()};
+    Session session = probeSession();
+    std::unique_ptr<KeystrokeSender> keys = makeSender(session);
 };
 
 QtPlatform::QtPlatform(const QString &programTitle) : m_impl(std::make_unique<Impl>())
@@ -77,7 +100,7 @@ QtPlatform::QtPlatform(const QString &programTitle) : m_impl(std::make_unique<Im
                            .random = &m_impl->random,
                            .files = &m_impl->files,
                            .folder = &m_impl->folder,
-                           .keys = &m_impl->keys,
+                           .keys = m_impl->keys.get(),
                            .launcher = &m_impl->launcher,
                            .fileDialogs = &m_impl->fileDialogs,
                            .folderBrowser = &m_impl->folderBrowser,
@@ -88,5 +111,10 @@ QtPlatform::QtPlatform(const QString &programTitle) : m_impl(std::make_unique<Im
 }
 
 QtPlatform::~QtPlatform() = default;
+
+const Session &QtPlatform::session() const
+{
+    return m_impl->session;
+}
 
 } // namespace kv

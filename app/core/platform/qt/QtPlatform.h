@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/Platform.h"
+#include "core/platform/SessionKind.h"
 
 #include <memory>
 
@@ -13,6 +14,9 @@ public:
     explicit QtPlatform(const QString &programTitle = QStringLiteral("Keyvane"));
     ~QtPlatform();
     Platform &platform() { return *m_platform; }
+    // This session's kind, decided once when the services were made: every choice that
+    // depends on the desktop reads from it.
+    const Session &session() const;
 
 private:
     struct Impl;
