@@ -133,6 +133,14 @@ bool PortalKeystrokeSender::available()
     return m_bus.isConnected() && interfaceVersion().has_value();
 }
 
+std::string PortalKeystrokeSender::unavailableReason()
+{
+    return available() ? std::string()
+                       : "The desktop portal's remote desktop service (xdg-desktop-portal) does "
+                         "not answer or offers no keyboard, so Keyvane cannot type into other "
+                         "programs.";
+}
+
 std::string PortalKeystrokeSender::unproducible(const wayland::KeymapReader &keymap,
                                                 const std::vector<std::string> &keyTexts)
 {

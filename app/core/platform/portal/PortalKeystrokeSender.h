@@ -47,6 +47,7 @@ public:
     ~PortalKeystrokeSender() override;
 
     bool available() override;
+    std::string unavailableReason() override;
     std::string beginSend(const std::vector<std::string> &keyTexts) override;
     void endSend() override;
     bool sendKeys(std::string_view keys) override;

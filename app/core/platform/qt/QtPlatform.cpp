@@ -11,6 +11,7 @@
 #include "core/platform/qt/QtHotkeyListener.h"
 #include "core/platform/qt/QtLauncher.h"
 #include "core/platform/qt/QtSystemRestart.h"
+#include "core/platform/portal/PortalKeystrokeSender.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 
 #include <QCoreApplication>
@@ -56,7 +57,7 @@ xcb_connection_t *toolkitConnection()
 
 // The sender the session decision names. A sender this build does not have reports itself
 // unavailable with the session's reason, so the user learns why nothing can be typed here.
-std::unique_ptr<KeystrokeSender> makeSender(const Session &session)
+std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolder &folder)
 {
     switch (session.sender) {
     case SenderKind::XTest:
@@ -65,9 +66,10 @@ std::unique_ptr<KeystrokeSender> makeSender(const Session &session)
         return std::make_unique<UnusableSender>(
             "Typing through the compositor's virtual keyboard is not part of this build.");
     case SenderKind::Portal:
-        return std::make_unique<UnusableSender>(
-            "Typing through the desktop portal (GNOME, KDE Plasma on Wayland) is not part of "
-            "this build.");
+        // The user's consent, where the portal can keep it, beside the password file: the
+        // program folder is the user's own and private.
+        return std::make_unique<portal::PortalKeystrokeSender>(portal::PortalKeystrokeSender::Options {
+            .tokenFile = folder.programFolder() / "RemoteDesktop.token" });
     case SenderKind::None:
         break;
     }
@@ -89,7 +91,7 @@ struct QtPlatform::Impl {
     QtSystemRestart restart;
     QtHotkeyListener hotkeys;
     Session session = probeSession();
-    std::unique_ptr<KeystrokeSender> keys = makeSender(session);
+    std::unique_ptr<KeystrokeSender> keys = makeSender(session, folder);
 };
 
 QtPlatform::QtPlatform(const QString &programTitle) : m_impl(std::make_unique<Impl>())
