@@ -3,13 +3,29 @@
 // layout lacks, and the user's consent given and declined.
 
 #include "GnomeDesktop.h"
+#include "Journey.h"
 #include "TargetRecording.h"
+
+#include "store/Cp1252.h"
+#include "store/EntryLine.h"
+#include "store/Holders.h"
 
 #include <QProcess>
 #include <QtTest>
 
 using kv::e2e::GnomeDesktop;
 using kv::e2e::TargetRecording;
+
+namespace {
+
+constexpr const char *kAdmin = "unlockme";
+
+std::string bytes(const QString &text)
+{
+    return kv::cp1252::fromUtf8(text.toStdString()).value();
+}
+
+} // namespace
 
 class tst_PortalGnome : public QObject {
     Q_OBJECT
@@ -90,6 +106,106 @@ private slots:
         portal.post(QStringLiteral("end"));
         QCOMPARE(portal.answer(), QStringLiteral("ok"));
         const QString received = m_target->waitForText(expected);
+        QVERIFY2(received == expected, kv::e2e::describeDifference(received, expected));
+    }
+
+    // Keyvane itself, unlocked and sending its entry with the keys a user presses: the
+    // desktop asks, the user answers, and the target gets exactly the entry or nothing.
+    void sendsAnEntryThroughKeyvane_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("consent"); // allow, decline, or none (never asked)
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("message"); // what the box says; empty: no box
+
+        QTest::newRow("us with AltGr letters") << "us+altgr-intl"
+                                               << "é€ß@"
+                                               << "Pw€1~"
+                                               << "allow"
+                                               << "é€ß@\tPw€1~\n"
+                                               << "";
+        QTest::newRow("de") << "de"
+                            << "€ß@"
+                            << "zY!ä"
+                            << "allow"
+                            << "€ß@\tzY!ä\n"
+                            << "";
+        QTest::newRow("de has no é: refused before the desktop is asked")
+            << "de"
+            << "alice"
+            << "S3cret!é"
+            << "none"
+            << ""
+            << "Keyvane cannot type the character \"é\"";
+        QTest::newRow("declined") << "de"
+                                  << "alice"
+                                  << "S3cret"
+                                  << "decline"
+                                  << ""
+                                  << "the request to control the keyboard was declined";
+    }
+    void sendsAnEntryThroughKeyvane()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, consent);
+        QFETCH(QString, expected);
+        QFETCH(QString, message);
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString program = kv::e2e::copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+        QVERIFY(!program.isEmpty());
+        kv::Holders h;
+        h.txtAdmin = kAdmin;
+        h.txtQuestion = "Pet?";
+        h.lstDesc.push_back(
+            kv::entryline::build(kv::Entry {"Mail",
+                                            bytes(user),
+                                            bytes(password),
+                                            "{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}",
+                                            {},
+                                            'P'}));
+        const kv::SaveResult saved = kv::e2e::writePassFile(folder.filePath("Pw.kvn"), h);
+        QVERIFY2(saved.ok, saved.error.c_str());
+        QVERIFY(m_desktop->setLayout(layout));
+
+        QProcess *kvane = m_desktop->start(program, {});
+        QVERIFY(kvane);
+        // A row that fails half-way leaves no Keyvane behind for the next one.
+        const auto stop = qScopeGuard([kvane] {
+            if (kvane->state() != QProcess::NotRunning) {
+                kvane->kill();
+                kvane->waitForFinished(3000);
+            }
+        });
+        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Password:").isEmpty());
+        QVERIFY(m_desktop->typeText(kAdmin));
+        QVERIFY(m_desktop->pressKeys("Return"));
+        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Keyvane  -  V").isEmpty());
+        m_desktop->screenshot("gnome-main-window");
+        QVERIFY(m_desktop->typeText("m"));
+        QVERIFY(m_desktop->pressKeys("Return"));
+        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Send this entry now?").isEmpty());
+        QVERIFY(m_desktop->pressKeys("Return"));
+        if (consent != "none") {
+            QProcess *answer = m_desktop->answerConsent(consent == "allow");
+            QVERIFY(answer->waitForFinished(40000));
+            QCOMPARE(answer->exitCode(), 0);
+        }
+        if (!message.isEmpty()) {
+            const QStringList box = m_desktop->waitForWindowText("Keyvane", message);
+            QVERIFY2(!box.isEmpty(), "no message box");
+            QVERIFY2(box.join('\n').contains("Nothing was typed."), qPrintable(box.join('\n')));
+            m_desktop->screenshot("gnome-refused-" + consent);
+            QVERIFY(m_desktop->pressKeys("Return"));
+        }
+        QVERIFY(kvane->waitForFinished(20000));
+        const QString received
+            = expected.isEmpty() ? m_target->waitUntilQuiet() : m_target->waitForText(expected);
         QVERIFY2(received == expected, kv::e2e::describeDifference(received, expected));
     }
 

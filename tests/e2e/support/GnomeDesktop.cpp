@@ -63,6 +63,8 @@ GnomeDesktop::GnomeDesktop()
             m_environment.insert(line.left(equals), line.mid(equals + 1));
     }
     m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    // Qt programs show their windows to the accessibility bus, where journeys read them.
+    m_environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     m_home = m_environment.value(QStringLiteral("HOME"));
 
     m_driver = start(script("gnome-driver"), {}, Output::Pipe);
@@ -181,6 +183,17 @@ bool GnomeDesktop::screenshot(const QString &name)
 {
     QDir().mkpath(QStringLiteral(KV_SCREENSHOT_DIR));
     return driver(QStringLiteral("shot " KV_SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
+}
+
+QStringList GnomeDesktop::waitForWindowText(const QString &program, const QString &must,
+                                            int timeoutSeconds)
+{
+    QString output;
+    if (run(script("window-texts"), {program, must, QString::number(timeoutSeconds)}, &output,
+            (timeoutSeconds + 20) * 1000)
+        != 0)
+        return {};
+    return output.split(u'\n', Qt::SkipEmptyParts);
 }
 
 QProcess *GnomeDesktop::answerConsent(bool allow, int timeoutSeconds)

@@ -51,6 +51,10 @@ public:
     bool typeText(const QString &text);
     // A PNG of the screen in the journeys' screenshot folder; false when none was taken.
     bool screenshot(const QString &name);
+    // Waits until a visible window of the program (by its application name) shows a text that
+    // holds must, as the accessibility bus reads it; all its texts then (empty when none came).
+    QStringList waitForWindowText(const QString &program, const QString &must,
+                                  int timeoutSeconds = 20);
     // Starts answering the portal's next question (allow or decline); wait on the process.
     QProcess *answerConsent(bool allow, int timeoutSeconds = 30);
     // The keyboard layout, as GNOME's input-source setting (e.g. "de", "us+altgr-intl").
