@@ -2,7 +2,6 @@
 
 #include "core/platform/SessionProbe.h"
 #include "core/platform/UnusableSender.h"
-#include "core/platform/portal/PortalKeystrokeSender.h"
 #include "core/platform/qt/LazyPrinters.h"
 #include "core/platform/qt/QtDialogs.h"
 #include "core/platform/qt/QtEventPump.h"
@@ -12,6 +11,7 @@
 #include "core/platform/qt/QtHotkeyListener.h"
 #include "core/platform/qt/QtLauncher.h"
 #include "core/platform/qt/QtSystemRestart.h"
+#include "core/platform/portal/PortalKeystrokeSender.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 
 #include <QCoreApplication>
@@ -95,23 +95,22 @@ struct QtPlatform::Impl {
     std::unique_ptr<KeystrokeSender> keys = makeSender(session, folder);
 };
 
-QtPlatform::QtPlatform(const QString &programTitle)
-    : m_impl(std::make_unique<Impl>())
+QtPlatform::QtPlatform(const QString &programTitle) : m_impl(std::make_unique<Impl>())
 {
-    m_platform
-        = std::make_unique<Platform>(Platform::Services {.events = &m_impl->events,
-                                                         .dialogs = &m_impl->dialogs,
-                                                         .random = &m_impl->random,
-                                                         .files = &m_impl->files,
-                                                         .folder = &m_impl->folder,
-                                                         .keys = m_impl->keys.get(),
-                                                         .launcher = &m_impl->launcher,
-                                                         .fileDialogs = &m_impl->fileDialogs,
-                                                         .folderBrowser = &m_impl->folderBrowser,
-                                                         .restart = &m_impl->restart,
-                                                         .hotkeys = &m_impl->hotkeys,
-                                                         .printers = &m_impl->printers},
-                                     programTitle);
+    m_platform = std::make_unique<Platform>(
+        Platform::Services{.events = &m_impl->events,
+                           .dialogs = &m_impl->dialogs,
+                           .random = &m_impl->random,
+                           .files = &m_impl->files,
+                           .folder = &m_impl->folder,
+                           .keys = m_impl->keys.get(),
+                           .launcher = &m_impl->launcher,
+                           .fileDialogs = &m_impl->fileDialogs,
+                           .folderBrowser = &m_impl->folderBrowser,
+                           .restart = &m_impl->restart,
+                           .hotkeys = &m_impl->hotkeys,
+                           .printers = &m_impl->printers},
+        programTitle);
 }
 
 QtPlatform::~QtPlatform() = default;
