@@ -144,6 +144,18 @@ void InstallSequence::makeShortcuts(const QString &hotkey)
                           .arg(hotkey, QString::fromStdString(shortcut::describe(made)));
         return;
     }
+    // Where the desktop's own shortcut service takes the hotkey, it is registered there and
+    // the listener is not started: both would compete for the same key.
+    if (const auto desktop
+        = platform().hotkeys().registerWithDesktop(program, hotkey.at(0).toLatin1())) {
+        const QString service = QString::fromStdString(desktop->service);
+        if (desktop->ok)
+            m_registered = QStringLiteral("Ctrl+Alt+%1 is registered as %2.").arg(hotkey, service);
+        else
+            m_problems << QStringLiteral("Ctrl+Alt+%1 could not be registered as %2: %3.")
+                              .arg(hotkey, service, QString::fromStdString(desktop->reason));
+        return;
+    }
     // The listener starts with every session through its autostart entry, and now at once.
     const std::int32_t autostart
         = library.createShortcut(kStartupFolder, kListenerShortcut, *listenerText, "");
@@ -194,7 +206,9 @@ void InstallSequence::finish(const QString &hotkey)
     if (m_problems.isEmpty()) {
         text = QStringLiteral("Setup Completed Successfully\n\nAfter you restart Windows, you "
                               "bring up Keyvane by pressing  Ctrl  Alt  ")
-            + hotkey + QStringLiteral("\n\n") + restart;
+            + hotkey + QStringLiteral("\n\n")
+            + (m_registered.isEmpty() ? QString() : m_registered + QStringLiteral("\n\n"))
+            + restart;
     } else {
         // The files are in place, but the hotkey is not: say what failed and why.
         text = QStringLiteral("Setup copied Keyvane to %1, but its hotkey is not ready:\n\n")

@@ -1,5 +1,7 @@
 #include "core/platform/qt/QtHotkeyListener.h"
 
+#include "core/platform/gnome/GnomeKeybinding.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -74,6 +76,28 @@ HotkeyStatus QtHotkeyListener::status(const std::filesystem::path &listener,
     if (result.message.empty() && result.state == HotkeyStatus::State::Failed)
         result.message = "the hotkey listener failed";
     return result;
+}
+
+std::optional<DesktopHotkey> QtHotkeyListener::registerWithDesktop(
+    const std::filesystem::path &program, char letter)
+{
+    switch (m_kind) {
+    case HotkeyKind::GSettings: {
+        const auto made = gnome::GnomeKeybinding::install(program, letter);
+        return DesktopHotkey { "a GNOME keyboard shortcut", made.ok, made.reason };
+    }
+    case HotkeyKind::KGlobalAccel:
+        return DesktopHotkey { "a KDE global shortcut", false,
+                               "registering with KDE's global shortcut service is not part of "
+                               "this build; bind Ctrl+Alt+"
+                                   + std::string(1, letter)
+                                   + " to Keyvane in System Settings, Shortcuts" };
+    case HotkeyKind::Listener:
+    case HotkeyKind::SwayBinding:
+    case HotkeyKind::None:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace kv

@@ -90,8 +90,8 @@ struct QtPlatform::Impl {
     LazyPrinters printers {folder, dialogs};
     QtFolderBrowser folderBrowser;
     QtSystemRestart restart;
-    QtHotkeyListener hotkeys;
     Session session = probeSession();
+    QtHotkeyListener hotkeys {session.hotkey};
     std::unique_ptr<KeystrokeSender> keys = makeSender(session, folder);
 };
 
