@@ -2,10 +2,14 @@
 // keys with modifiers from the live keymap on two layouts, the refusal of a character the
 // layout lacks, and the user's consent given and declined.
 
+// Before Qt's headers: GIO names struct fields after Qt's keywords.
+#include <gio/gio.h>
+
 #include "GnomeDesktop.h"
 #include "Journey.h"
 #include "TargetRecording.h"
 
+#include "core/platform/gnome/GnomeKeybinding.h"
 #include "store/Cp1252.h"
 #include "store/EntryLine.h"
 #include "store/Holders.h"
@@ -207,6 +211,58 @@ private slots:
         const QString received
             = expected.isEmpty() ? m_target->waitUntilQuiet() : m_target->waitForText(expected);
         QVERIFY2(received == expected, kv::e2e::describeDifference(received, expected));
+    }
+
+    // The installer's GNOME keybinding, written into the desktop's own settings store: the
+    // media-keys daemon takes it at once, and Ctrl+Alt+Q over the target starts Keyvane.
+    void hotkeyStartsKeyvane()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString program = kv::e2e::copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+        QVERIFY(!program.isEmpty());
+        kv::Holders h;
+        h.txtAdmin = kAdmin;
+        h.txtQuestion = "Pet?";
+        h.lstDesc.push_back(kv::entryline::build(
+            kv::Entry {"Mail", "alice", "pw", "{@USER@}  {TAB}  {@PASSWORD@}", {}, 'P'}));
+        QVERIFY(kv::e2e::writePassFile(folder.filePath("Pw.kvn"), h).ok);
+        // This process writes the desktop's settings as the installer would in the session.
+        const QProcessEnvironment env = m_desktop->environment();
+        for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "GSETTINGS_BACKEND", "XDG_RUNTIME_DIR",
+                                 "XDG_CONFIG_HOME", "HOME"})
+            qputenv(name, env.value(QLatin1String(name)).toUtf8());
+        const auto made = kv::gnome::GnomeKeybinding::install(program.toStdString(), 'q');
+        QVERIFY2(made.ok, made.reason.c_str());
+        // GIO's session-bus connection would end this process when the desktop's bus goes away
+        // at the end of the suite.
+        if (GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+            g_dbus_connection_set_exit_on_close(bus, FALSE);
+            g_object_unref(bus);
+        }
+        QString listed;
+        QCOMPARE(m_desktop->run(
+                     "gsettings",
+                     {"get", "org.gnome.settings-daemon.plugins.media-keys", "custom-keybindings"},
+                     &listed),
+                 0);
+        QVERIFY2(listed.contains(kv::gnome::GnomeKeybinding::kPath), qPrintable(listed));
+
+        // The daemon takes the new binding from the settings store and asks the shell to grab
+        // the key, both a moment after the write.
+        QTest::qWait(2000);
+        QVERIFY(m_desktop->typeText("x")); // the user works in the target
+        QCOMPARE(m_target->waitForText("x"), QStringLiteral("x"));
+        QElapsedTimer pressed;
+        pressed.start();
+        QVERIFY(m_desktop->pressKeys("ctrl+alt+q"));
+        const bool shown = !m_desktop->waitForWindowText("Keyvane", "Password:").isEmpty();
+        qInfo("Ctrl+Alt+Q to the password window read on the accessibility bus: %lld ms",
+              pressed.elapsed());
+        m_desktop->screenshot("gnome-hotkey-password-window");
+        QVERIFY(shown);
+        QVERIFY(m_desktop->pressKeys("Escape"));
+        QCOMPARE(m_target->waitUntilQuiet(), QStringLiteral("x"));
     }
 
     void refusesACharacterTheLayoutLacks()
