@@ -258,6 +258,11 @@ void PortalKeystrokeSender::endSend()
 {
     if (m_session.isEmpty())
         return;
+    // Closing the session removes the compositor's virtual keyboard: the last keys are given a
+    // moment to be handled first.
+    QEventLoop pause;
+    QTimer::singleShot(100ms, &pause, &QEventLoop::quit);
+    pause.exec();
     m_bus.call(QDBusMessage::createMethodCall(kService, m_session,
                                               QStringLiteral("org.freedesktop.portal.Session"),
                                               QStringLiteral("Close")),
