@@ -5,7 +5,7 @@
 // Before Qt's headers: GIO names struct fields after Qt's keywords.
 #include <gio/gio.h>
 
-#include "GnomeDesktop.h"
+#include "PortalDesktop.h"
 #include "Journey.h"
 #include "TargetRecording.h"
 
@@ -17,7 +17,7 @@
 #include <QProcess>
 #include <QtTest>
 
-using kv::e2e::GnomeDesktop;
+using kv::e2e::PortalDesktop;
 using kv::e2e::TargetRecording;
 
 namespace {
@@ -34,7 +34,7 @@ std::string bytes(const QString &text)
 class tst_PortalGnome : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<GnomeDesktop> m_desktop;
+    std::unique_ptr<PortalDesktop> m_desktop;
     std::unique_ptr<TargetRecording> m_target;
 
     // The portal's sender in a process of its own on the desktop, asked one command.
@@ -56,16 +56,16 @@ class tst_PortalGnome : public QObject {
     Sender sender()
     {
         return {m_desktop->start(QStringLiteral(KV_KEYSDRIVER_PATH), {QStringLiteral("--portal")},
-                                 GnomeDesktop::Output::Pipe)};
+                                 PortalDesktop::Output::Pipe)};
     }
 
 private slots:
     void initTestCase()
     {
-        const QString missing = GnomeDesktop::missingTools();
+        const QString missing = PortalDesktop::missingTools();
         if (!missing.isEmpty())
             QSKIP(qPrintable(QStringLiteral("not installed: ") + missing));
-        m_desktop = std::make_unique<GnomeDesktop>();
+        m_desktop = std::make_unique<PortalDesktop>();
         QVERIFY2(m_desktop->isReady(), qPrintable(m_desktop->error()));
         m_target = std::make_unique<TargetRecording>(QStringLiteral("portal-target"));
         QVERIFY(m_desktop->startTarget(*m_target));

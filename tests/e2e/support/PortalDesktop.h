@@ -14,20 +14,23 @@ namespace kv::e2e {
 
 class TargetRecording;
 
-// A private headless GNOME desktop (gnome-shell 43, Wayland) for one test executable: start
-// it in initTestCase, it takes about 15 s. Keys are pressed and screenshots taken through
-// mutter's own remote-desktop and screen-cast interfaces (desktops/gnome-driver); the portal's
-// consent question is answered through the accessibility bus (desktops/portal-consent).
-// Children started here are native Wayland clients of that desktop.
-class GnomeDesktop {
+// A private headless desktop reached through the desktop portal, for one test executable:
+// start it in initTestCase. GNOME (gnome-shell 43, about 15 s): keys are pressed and
+// screenshots taken through mutter's own remote-desktop and screen-cast interfaces
+// (desktops/gnome-driver); the portal's consent question is answered through the accessibility
+// bus (desktops/portal-consent). KDE (kwin_wayland 5.27, virtual backend): no driver; its portal
+// asks nothing for keyboard-only sessions. Children started here are native Wayland clients of
+// that desktop.
+class PortalDesktop {
 public:
-    GnomeDesktop();
-    ~GnomeDesktop();
-    GnomeDesktop(const GnomeDesktop &) = delete;
-    GnomeDesktop &operator=(const GnomeDesktop &) = delete;
+    enum class Shell { Gnome, Kde };
+    explicit PortalDesktop(Shell shell = Shell::Gnome);
+    ~PortalDesktop();
+    PortalDesktop(const PortalDesktop &) = delete;
+    PortalDesktop &operator=(const PortalDesktop &) = delete;
 
     // Programs the desktop needs that are not installed, empty when all are there.
-    static QString missingTools();
+    static QString missingTools(Shell shell = Shell::Gnome);
 
     bool isReady() const { return m_ready; }
     const QString &error() const { return m_error; }
@@ -61,11 +64,12 @@ public:
     bool setLayout(const QString &layout);
 
 private:
+    QString headless() const;
     bool driver(const QString &command, int timeoutMs = 30000);
     QByteArray driverLine(int timeoutMs);
 
+    Shell m_shell;
     QTemporaryDir m_folder;
-    QString m_script;
     QString m_home;
     QProcessEnvironment m_environment;
     bool m_ready = false;

@@ -1,4 +1,4 @@
-#include "GnomeDesktop.h"
+#include "PortalDesktop.h"
 
 #include "TargetRecording.h"
 
@@ -23,9 +23,23 @@ QString script(const char *name)
 
 } // namespace
 
-QString GnomeDesktop::missingTools()
+QString PortalDesktop::headless() const
+{
+    return script(m_shell == Shell::Kde ? "kde-headless" : "gnome-headless");
+}
+
+QString PortalDesktop::missingTools(Shell shell)
 {
     QStringList missing;
+    if (shell == Shell::Kde) {
+        for (const char *tool : {"kwin_wayland", "dbus-daemon", "gdbus"})
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                missing << QLatin1String(tool);
+        if (!QFileInfo::exists(
+                QStringLiteral("/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde")))
+            missing << QStringLiteral("xdg-desktop-portal-kde");
+        return missing.join(QStringLiteral(", "));
+    }
     for (const char *tool : {"gnome-shell", "gst-launch-1.0", "pipewire", "wireplumber",
                              "dbus-daemon", "gdbus", "gsettings"})
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
@@ -37,9 +51,10 @@ QString GnomeDesktop::missingTools()
     return missing.join(QStringLiteral(", "));
 }
 
-GnomeDesktop::GnomeDesktop()
+PortalDesktop::PortalDesktop(Shell shell)
+    : m_shell(shell)
 {
-    m_error = missingTools();
+    m_error = missingTools(shell);
     if (!m_error.isEmpty()) {
         m_error.prepend(QStringLiteral("not installed: "));
         return;
@@ -50,9 +65,9 @@ GnomeDesktop::GnomeDesktop()
     }
     QProcess up;
     up.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    up.start(script("gnome-headless"), {QStringLiteral("start"), m_folder.path()});
+    up.start(headless(), {QStringLiteral("start"), m_folder.path()});
     if (!up.waitForFinished(120000) || up.exitCode() != 0) {
-        m_error = QStringLiteral("gnome-shell did not start (exit %1)").arg(up.exitCode());
+        m_error = QStringLiteral("the desktop did not start (exit %1)").arg(up.exitCode());
         return;
     }
     m_environment = QProcessEnvironment::systemEnvironment();
@@ -66,6 +81,10 @@ GnomeDesktop::GnomeDesktop()
     // Qt programs show their windows to the accessibility bus, where journeys read them.
     m_environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     m_home = m_environment.value(QStringLiteral("HOME"));
+    if (m_shell == Shell::Kde) {
+        m_ready = true;
+        return;
+    }
 
     m_driver = start(script("gnome-driver"), {}, Output::Pipe);
     if (!m_driver || driverLine(30000) != "ready") {
@@ -78,7 +97,7 @@ GnomeDesktop::GnomeDesktop()
         m_error = QStringLiteral("the desktop driver does not press keys");
 }
 
-GnomeDesktop::~GnomeDesktop()
+PortalDesktop::~PortalDesktop()
 {
     for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
         QProcess &process = **it;
@@ -91,10 +110,10 @@ GnomeDesktop::~GnomeDesktop()
         }
     }
     if (m_folder.isValid())
-        QProcess::execute(script("gnome-headless"), {QStringLiteral("stop"), m_folder.path()});
+        QProcess::execute(headless(), {QStringLiteral("stop"), m_folder.path()});
 }
 
-QProcess *GnomeDesktop::start(const QString &program, const QStringList &args, Output output)
+QProcess *PortalDesktop::start(const QString &program, const QStringList &args, Output output)
 {
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
@@ -114,8 +133,8 @@ QProcess *GnomeDesktop::start(const QString &program, const QStringList &args, O
     return m_processes.back().get();
 }
 
-int GnomeDesktop::run(const QString &program, const QStringList &args, QString *output,
-                      int timeoutMs)
+int PortalDesktop::run(const QString &program, const QStringList &args, QString *output,
+                       int timeoutMs)
 {
     QProcess process;
     process.setProcessEnvironment(m_environment);
@@ -131,7 +150,7 @@ int GnomeDesktop::run(const QString &program, const QStringList &args, QString *
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-bool GnomeDesktop::driver(const QString &command, int timeoutMs)
+bool PortalDesktop::driver(const QString &command, int timeoutMs)
 {
     if (!m_driver || m_driver->state() != QProcess::Running)
         return false;
@@ -143,11 +162,18 @@ bool GnomeDesktop::driver(const QString &command, int timeoutMs)
     return answer == "ok";
 }
 
-bool GnomeDesktop::startTarget(TargetRecording &target)
+bool PortalDesktop::startTarget(TargetRecording &target)
 {
     target.setProcess(start(QStringLiteral(KV_TARGET_PATH), target.arguments()));
     if (!target.isRunning())
         return false;
+    if (!m_driver) {
+        // No driver to probe with (KDE): the window has the focus once it maps, shortly after
+        // the target answers.
+        const bool answers = target.clear();
+        QThread::msleep(1000);
+        return answers;
+    }
     // A new window gets the focus once it maps; until then the probe key goes elsewhere.
     for (int attempt = 0; attempt < 40; ++attempt) {
         if (typeText(QStringLiteral("k"))
@@ -160,7 +186,7 @@ bool GnomeDesktop::startTarget(TargetRecording &target)
     return false;
 }
 
-QByteArray GnomeDesktop::driverLine(int timeoutMs)
+QByteArray PortalDesktop::driverLine(int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!m_driver->canReadLine())
@@ -169,24 +195,24 @@ QByteArray GnomeDesktop::driverLine(int timeoutMs)
     return m_driver->readLine().trimmed();
 }
 
-bool GnomeDesktop::pressKeys(const QString &chords)
+bool PortalDesktop::pressKeys(const QString &chords)
 {
     return driver(QStringLiteral("keys ") + chords);
 }
 
-bool GnomeDesktop::typeText(const QString &text)
+bool PortalDesktop::typeText(const QString &text)
 {
     return driver(QStringLiteral("type ") + text);
 }
 
-bool GnomeDesktop::screenshot(const QString &name)
+bool PortalDesktop::screenshot(const QString &name)
 {
     QDir().mkpath(QStringLiteral(KV_SCREENSHOT_DIR));
     return driver(QStringLiteral("shot " KV_SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
 }
 
-QStringList GnomeDesktop::waitForWindowText(const QString &program, const QString &must,
-                                            int timeoutSeconds)
+QStringList PortalDesktop::waitForWindowText(const QString &program, const QString &must,
+                                             int timeoutSeconds)
 {
     QString output;
     if (run(script("window-texts"), {program, must, QString::number(timeoutSeconds)}, &output,
@@ -196,14 +222,14 @@ QStringList GnomeDesktop::waitForWindowText(const QString &program, const QStrin
     return output.split(u'\n', Qt::SkipEmptyParts);
 }
 
-QProcess *GnomeDesktop::answerConsent(bool allow, int timeoutSeconds)
+QProcess *PortalDesktop::answerConsent(bool allow, int timeoutSeconds)
 {
     return start(script("portal-consent"),
                  {allow ? QStringLiteral("allow") : QStringLiteral("decline"),
                   QString::number(timeoutSeconds)});
 }
 
-bool GnomeDesktop::setLayout(const QString &layout)
+bool PortalDesktop::setLayout(const QString &layout)
 {
     return run(QStringLiteral("gsettings"),
                {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.input-sources"),
