@@ -66,6 +66,18 @@ private slots:
                  qPrintable(refusal));
         QCOMPARE(m_target->waitUntilQuiet(), QString());
     }
+
+    // The focus guard asks KWin for the active window: the one remembered at start, until
+    // another window takes the focus.
+    void knowsTheActiveWindow()
+    {
+        QCOMPARE(ask("remember"), QStringLiteral("ok"));
+        QCOMPARE(ask("nowindow"), QStringLiteral("no"));
+        QCOMPARE(ask("remembered"), QStringLiteral("yes"));
+        TargetRecording other(QStringLiteral("kde-other"));
+        QVERIFY(m_desktop->startTarget(other));
+        QCOMPARE(ask("remembered"), QStringLiteral("no"));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_PortalKde)

@@ -12,8 +12,10 @@
 //   end             -> ok               (endSend)
 //
 // The sender uses the display in $DISPLAY; with --portal it is the desktop portal's sender on
-// the session bus (its restore token in the file given after --portal, if any).
+// the session bus (its restore token in the file given after --portal, if any), guarded by KWin's
+// active window on KDE.
 
+#include "core/platform/portal/KWinFocusGuard.h"
 #include "core/platform/portal/PortalKeystrokeSender.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 #include "store/Cp1252.h"
@@ -30,10 +32,14 @@ int main(int argc, char **argv)
     const bool portal = argc > 1 && std::string(argv[1]) == "--portal";
     std::unique_ptr<QCoreApplication> app;
     std::unique_ptr<kv::KeystrokeSender> owned;
+    std::unique_ptr<kv::portal::KWinFocusGuard> guard;
     if (portal) {
         app = std::make_unique<QCoreApplication>(argc, argv);
+        if (qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("KDE")))
+            guard = std::make_unique<kv::portal::KWinFocusGuard>();
         owned = std::make_unique<kv::portal::PortalKeystrokeSender>(
-            kv::portal::PortalKeystrokeSender::Options {.tokenFile = argc > 2 ? argv[2] : ""});
+            kv::portal::PortalKeystrokeSender::Options {.tokenFile = argc > 2 ? argv[2] : "",
+                                                        .guard = guard.get()});
     } else {
         owned = std::make_unique<kv::x11::X11KeystrokeSender>(std::string());
     }

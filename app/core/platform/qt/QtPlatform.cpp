@@ -11,6 +11,7 @@
 #include "core/platform/qt/QtHotkeyListener.h"
 #include "core/platform/qt/QtLauncher.h"
 #include "core/platform/qt/QtSystemRestart.h"
+#include "core/platform/portal/KWinFocusGuard.h"
 #include "core/platform/portal/PortalKeystrokeSender.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 
@@ -57,7 +58,16 @@ xcb_connection_t *toolkitConnection()
 
 // The sender the session decision names. A sender this build does not have reports itself
 // unavailable with the session's reason, so the user learns why nothing can be typed here.
-std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolder &folder)
+// The focus guard the portal's sender asks, where the desktop can tell the active window.
+std::unique_ptr<portal::FocusGuard> makeGuard(const Session &session)
+{
+    if (session.sender == SenderKind::Portal && session.focusGuard == FocusGuardKind::KWinScript)
+        return std::make_unique<portal::KWinFocusGuard>();
+    return nullptr;
+}
+
+std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolder &folder,
+                                            portal::FocusGuard *guard)
 {
     switch (session.sender) {
     case SenderKind::XTest:
@@ -69,8 +79,8 @@ std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolde
         // The user's consent, where the portal can keep it, beside the password file: the
         // program folder is the user's own and private.
         return std::make_unique<portal::PortalKeystrokeSender>(
-            portal::PortalKeystrokeSender::Options {.tokenFile = folder.programFolder()
-                                                        / "RemoteDesktop.token"});
+            portal::PortalKeystrokeSender::Options {
+                .tokenFile = folder.programFolder() / "RemoteDesktop.token", .guard = guard});
     case SenderKind::None:
         break;
     }
@@ -92,7 +102,8 @@ struct QtPlatform::Impl {
     QtSystemRestart restart;
     Session session = probeSession();
     QtHotkeyListener hotkeys {session.hotkey};
-    std::unique_ptr<KeystrokeSender> keys = makeSender(session, folder);
+    std::unique_ptr<portal::FocusGuard> focusGuard = makeGuard(session);
+    std::unique_ptr<KeystrokeSender> keys = makeSender(session, folder, focusGuard.get());
 };
 
 QtPlatform::QtPlatform(const QString &programTitle) : m_impl(std::make_unique<Impl>())
