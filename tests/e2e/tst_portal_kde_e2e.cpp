@@ -2,12 +2,20 @@
 // virtual backend), whose portal asks nothing for a keyboard-only session: keys with modifiers
 // from the live keymap, and the refusal of a character the layout lacks.
 
+#include "Journey.h"
 #include "PortalDesktop.h"
 #include "TargetRecording.h"
 
+#include "core/platform/kde/KGlobalAccelHotkey.h"
+#include "store/Holders.h"
+
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QtTest>
+
+#include <csignal>
 
 using kv::e2e::PortalDesktop;
 using kv::e2e::TargetRecording;
@@ -65,6 +73,59 @@ private slots:
         QVERIFY2(refusal.contains("\"€\"") && refusal.contains("Nothing was typed."),
                  qPrintable(refusal));
         QCOMPARE(m_target->waitUntilQuiet(), QString());
+    }
+
+    // The installer's KDE global shortcut: the desktop entry's launch action registered with
+    // kglobalaccel starts Keyvane when the shortcut is invoked (as the key would); a second
+    // registration with another letter replaces the key.
+    void globalShortcutStartsKeyvane()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString program = kv::e2e::copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+        QVERIFY(!program.isEmpty());
+        kv::Holders h;
+        h.txtAdmin = "unlockme";
+        h.txtQuestion = "Pet?";
+        QVERIFY(kv::e2e::writePassFile(folder.filePath("Pw.kvn"), h).ok);
+        const QProcessEnvironment env = m_desktop->environment();
+        // The entry the installer writes first (through the shortcut library elsewhere).
+        const QString applications = env.value("XDG_DATA_HOME") + "/applications";
+        QVERIFY(QDir().mkpath(applications));
+        QFile entry(applications + "/Keyvane.desktop");
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Keyvane\nExec=" + program.toUtf8()
+                    + "\nX-Keyvane-Hotkey=Ctrl+Alt+Q\n");
+        entry.close();
+        // This process registers as the installer would in the session.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", env.value("DBUS_SESSION_BUS_ADDRESS").toUtf8());
+        QVERIFY2(kv::kde::KGlobalAccelHotkey::install('j').ok, "first registration");
+        const auto made = kv::kde::KGlobalAccelHotkey::install('q');
+        QVERIFY2(made.ok, made.reason.c_str());
+        const QString action = "['Keyvane.desktop','_launch','Keyvane','Launch Keyvane']";
+        QString keys;
+        QCOMPARE(m_desktop->run("gdbus",
+                                {"call", "--session", "-d", "org.kde.kglobalaccel", "-o",
+                                 "/kglobalaccel", "-m", "org.kde.KGlobalAccel.shortcut", action},
+                                &keys),
+                 0);
+        QCOMPARE(keys.trimmed(), QString("([%1],)").arg(int(Qt::CTRL | Qt::ALT) | Qt::Key_Q));
+
+        QCOMPARE(m_desktop->run("gdbus",
+                                {"call", "--session", "-d", "org.kde.kglobalaccel", "-o",
+                                 "/component/Keyvane_desktop", "-m",
+                                 "org.kde.kglobalaccel.Component.invokeShortcut", "_launch"}),
+                 0);
+        // Keyvane runs: a process of that program file.
+        const auto running = [&] {
+            for (const QString &pid : QDir("/proc").entryList(QDir::Dirs))
+                if (QFile::symLinkTarget("/proc/" + pid + "/exe") == program) {
+                    ::kill(pid.toInt(), SIGTERM);
+                    return true;
+                }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(running(), 15000);
     }
 
     // The focus guard asks KWin for the active window: the one remembered at start, until

@@ -1,6 +1,7 @@
 #include "core/platform/qt/QtHotkeyListener.h"
 
 #include "core/platform/gnome/GnomeKeybinding.h"
+#include "core/platform/kde/KGlobalAccelHotkey.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -86,12 +87,10 @@ std::optional<DesktopHotkey> QtHotkeyListener::registerWithDesktop(
         const auto made = gnome::GnomeKeybinding::install(program, letter);
         return DesktopHotkey { "a GNOME keyboard shortcut", made.ok, made.reason };
     }
-    case HotkeyKind::KGlobalAccel:
-        return DesktopHotkey { "a KDE global shortcut", false,
-                               "registering with KDE's global shortcut service is not part of "
-                               "this build; bind Ctrl+Alt+"
-                                   + std::string(1, letter)
-                                   + " to Keyvane in System Settings, Shortcuts" };
+    case HotkeyKind::KGlobalAccel: {
+        const auto made = kde::KGlobalAccelHotkey::install(letter);
+        return DesktopHotkey {"a KDE global shortcut", made.ok, made.reason};
+    }
     case HotkeyKind::Listener:
     case HotkeyKind::SwayBinding:
     case HotkeyKind::None:
