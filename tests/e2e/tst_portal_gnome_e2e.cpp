@@ -5,8 +5,8 @@
 // Before Qt's headers: GIO names struct fields after Qt's keywords.
 #include <gio/gio.h>
 
-#include "PortalDesktop.h"
 #include "Journey.h"
+#include "PortalDesktop.h"
 #include "TargetRecording.h"
 
 #include "core/platform/gnome/GnomeKeybinding.h"
