@@ -116,16 +116,18 @@ private slots:
                                  "/component/Keyvane_desktop", "-m",
                                  "org.kde.kglobalaccel.Component.invokeShortcut", "_launch"}),
                  0);
-        // Keyvane runs: a process of that program file.
+        // Keyvane runs: a process of that program file, showing its password window.
+        int started = 0;
         const auto running = [&] {
             for (const QString &pid : QDir("/proc").entryList(QDir::Dirs))
-                if (QFile::symLinkTarget("/proc/" + pid + "/exe") == program) {
-                    ::kill(pid.toInt(), SIGTERM);
-                    return true;
-                }
-            return false;
+                if (QFile::symLinkTarget("/proc/" + pid + "/exe") == program)
+                    started = pid.toInt();
+            return started != 0;
         };
         QTRY_VERIFY_WITH_TIMEOUT(running(), 15000);
+        QTest::qWait(2000);
+        m_desktop->screenshot("kde-shortcut-password-window");
+        ::kill(started, SIGTERM);
     }
 
     // The focus guard asks KWin for the active window: the one remembered at start, until

@@ -208,7 +208,10 @@ bool PortalDesktop::typeText(const QString &text)
 bool PortalDesktop::screenshot(const QString &name)
 {
     QDir().mkpath(QStringLiteral(KV_SCREENSHOT_DIR));
-    return driver(QStringLiteral("shot " KV_SCREENSHOT_DIR "/") + name + QStringLiteral(".png"));
+    const QString file = QStringLiteral(KV_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+    if (m_shell == Shell::Kde)
+        return run(script("kde-screenshot"), {file}) == 0;
+    return driver(QStringLiteral("shot ") + file);
 }
 
 QStringList PortalDesktop::waitForWindowText(const QString &program, const QString &must,

@@ -52,7 +52,8 @@ public:
     // Presses chords in X keysym names ("ctrl+alt+q", "Escape"); types plain us-layout text.
     bool pressKeys(const QString &chords);
     bool typeText(const QString &text);
-    // A PNG of the screen in the journeys' screenshot folder; false when none was taken.
+    // A PNG of the screen in the journeys' screenshot folder (GNOME: through mutter's screen
+    // cast; KDE: KWin's ScreenShot2); false when none was taken.
     bool screenshot(const QString &name);
     // Waits until a visible window of the program (by its application name) shows a text that
     // holds must, as the accessibility bus reads it; all its texts then (empty when none came).
