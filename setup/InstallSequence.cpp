@@ -157,12 +157,18 @@ void InstallSequence::makeShortcuts(const QString &hotkey)
                           .arg(hotkey, QString::fromStdString(shortcut::describe(made)));
         return;
     }
-    // Where the desktop binds keys itself, no listener of ours can hold the key.
+    // Where the desktop binds keys itself, no listener of ours can hold the key; where its own
+    // shortcut service takes the hotkey, it is registered there and the listener is not started:
+    // both would compete for the same key.
     switch (platform().session().hotkey) {
     case HotkeyKind::SwayBinding:
         if (const auto entry = shortcut::applicationsFolder()) {
             if (auto problem = SwayBinding(platform().files()).bind(*entry / kShortcutEntry))
                 m_problems << *problem;
+            else
+                m_registered = QStringLiteral("Ctrl+Alt+%1 is registered as a binding of your sway "
+                                              "configuration.")
+                                   .arg(hotkey);
         } else {
             m_problems << QStringLiteral("Ctrl+Alt+%1 cannot be bound in sway: your home folder "
                                          "is not known.")
@@ -175,9 +181,21 @@ void InstallSequence::makeShortcuts(const QString &hotkey)
                                      "desktop's settings.")
                           .arg(hotkey, pathText(program));
         return;
-    case HotkeyKind::Listener:
     case HotkeyKind::GSettings:
     case HotkeyKind::KGlobalAccel:
+        if (const auto desktop
+            = platform().hotkeys().registerWithDesktop(program, hotkey.at(0).toLatin1())) {
+            const QString service = QString::fromStdString(desktop->service);
+            if (desktop->ok)
+                m_registered
+                    = QStringLiteral("Ctrl+Alt+%1 is registered as %2.").arg(hotkey, service);
+            else
+                m_problems << QStringLiteral("Ctrl+Alt+%1 could not be registered as %2: %3.")
+                                  .arg(hotkey, service, QString::fromStdString(desktop->reason));
+            return;
+        }
+        break;
+    case HotkeyKind::Listener:
         break;
     }
     // The listener starts with every session through its autostart entry, and now at once.
@@ -230,7 +248,9 @@ void InstallSequence::finish(const QString &hotkey)
     if (m_problems.isEmpty()) {
         text = QStringLiteral("Setup Completed Successfully\n\nAfter you restart Windows, you "
                               "bring up Keyvane by pressing  Ctrl  Alt  ")
-            + hotkey + QStringLiteral("\n\n") + restart;
+            + hotkey + QStringLiteral("\n\n")
+            + (m_registered.isEmpty() ? QString() : m_registered + QStringLiteral("\n\n"))
+            + restart;
     } else {
         // The files are in place, but the hotkey is not: say what failed and why.
         text = QStringLiteral("Setup copied Keyvane to %1, but its hotkey is not ready:\n\n")

@@ -59,6 +59,7 @@ private:
     std::filesystem::path m_setupFolder;
     std::filesystem::path m_installFolder;
     QStringList m_problems;
+    QString m_registered; // where the hotkey was registered, when the desktop took it
 };
 
 } // namespace kv::installer

@@ -138,6 +138,21 @@ void SendSequence::run()
     // The queue is taken once; nothing the handlers do while it runs changes what is sent.
     const std::vector<script::Item> queue = std::move(m_queue);
     m_queue.clear();
+    m_keyTexts.clear();
+    for (const script::Item &item : queue)
+        if (item.kind == script::ItemKind::Alt || item.kind == script::ItemKind::Key
+            || item.kind == script::ItemKind::Text)
+            m_keyTexts.push_back(script::keystrokes(item));
+    m_sendBegun = false;
+    // Whatever way the send ends, what the sender took for it is given back.
+    const struct EndSend {
+        SendSequence &sequence;
+        ~EndSend()
+        {
+            if (sequence.m_sendBegun)
+                platform().keys().endSend();
+        }
+    } endSend { *this };
     for (const script::Item &item : queue) {
         const Step step = handle(item);
         if (step == Step::Gone)
@@ -193,6 +208,19 @@ SendSequence::Step SendSequence::typeItem(const std::string &keys)
     WaitMs(350);
     if (!alive())
         return Step::Gone;
+    // The sender checks every text of the send and gets the desktop's leave before the first
+    // key; a refusal types nothing at all.
+    if (!m_sendBegun && !keys.empty()) {
+        m_sendBegun = true;
+        const std::string refused = platform().keys().beginSend(m_keyTexts);
+        if (!refused.empty()) {
+            platform().msgBox(QString::fromStdString(refused), MsgButtons::OK,
+                MsgIcon::Exclamation, QStringLiteral("Keyvane"));
+            return alive() ? Step::Finish : Step::Gone;
+        }
+        if (!alive())
+            return Step::Gone;
+    }
     // A password must never land in a window the user did not start Keyvane from.
     if (m_focusGuarded && !keys.empty()) {
         KeystrokeSender &sender = platform().keys();

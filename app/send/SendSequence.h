@@ -9,8 +9,7 @@
 
 class QLabel;
 
-namespace kv
-{
+namespace kv {
 
 class Password_frm;
 
@@ -28,8 +27,7 @@ class Password_frm;
 // remembered window still has the focus, and stops with a message when another window took it.
 // When no window had the focus at start, nothing is typed there at all: the keys would have no
 // window they were meant for.
-class SendSequence : public QObject
-{
+class SendSequence : public QObject {
     Q_OBJECT
 public:
     // Attaches to the main window once: connects cmdOK and adds the hidden label lblWebSite.
@@ -78,6 +76,10 @@ private:
     bool m_focusGuarded = true;
     // Whether this send has typed any key yet: the stop message says what reached the window.
     bool m_typed = false;
+    // Every keys text of the running send, for the sender to check (and to ask the desktop's
+    // leave) once, before the first key.
+    std::vector<std::string> m_keyTexts;
+    bool m_sendBegun = false;
 };
 
 } // namespace kv

@@ -64,13 +64,20 @@ private slots:
             << "XFCE"
             << "" << int(Nothing) << SessionKind::X11 << Desktop::Other << SenderKind::XTest
             << FocusGuardKind::X11Focus << HotkeyKind::Listener << "" << false;
-        QTest::newRow("GNOME on X11 keeps the listener")
+        QTest::newRow("GNOME on X11: its own keybinding, not the listener")
             << ""
             << "x11"
             << ":0"
             << "ubuntu:GNOME"
             << "" << int(Nothing) << SessionKind::X11 << Desktop::Gnome << SenderKind::XTest
-            << FocusGuardKind::X11Focus << HotkeyKind::Listener << "" << false;
+            << FocusGuardKind::X11Focus << HotkeyKind::GSettings << "" << false;
+        QTest::newRow("KDE on X11: its global shortcut, not the listener")
+            << ""
+            << "x11"
+            << ":0"
+            << "KDE"
+            << "" << int(Nothing) << SessionKind::X11 << Desktop::Kde << SenderKind::XTest
+            << FocusGuardKind::X11Focus << HotkeyKind::KGlobalAccel << "" << false;
         QTest::newRow("X11 session with a nested compositor's display")
             << "wayland-1"
             << "x11"

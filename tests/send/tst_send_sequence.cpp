@@ -47,10 +47,27 @@ public:
     bool focusIsRemembered() override { return checksBeforeLoss < 0 || checksBeforeLoss-- > 0; }
     bool rememberedNoWindow() override { return checksBeforeLoss == kNoWindow; }
     bool rememberedOwnWindow() override { return checksBeforeLoss == kOwnWindow; }
+    // The send's texts as the sender is handed them, and its end (when traced).
+    std::string beginSend(const std::vector<std::string> &keyTexts) override
+    {
+        QStringList texts;
+        for (const std::string &keys : keyTexts)
+            texts << QString::fromStdString(cp1252::toUtf8(keys));
+        if (traceSends)
+            m_d.record(test::desktopEvent(Kind::Pump, "begin " + texts.join('|')));
+        return refusal;
+    }
+    void endSend() override
+    {
+        if (traceSends)
+            m_d.record(test::desktopEvent(Kind::Pump, "end"));
+    }
     static constexpr int kNoWindow = -2;
     static constexpr int kOwnWindow = -3;
     // -1: the focus never moves; kNoWindow: no window had it; kOwnWindow: a Keyvane window had it
     int checksBeforeLoss = -1;
+    bool traceSends = false;
+    std::string refusal; // what beginSend answers: empty to go ahead
 
 private:
     test::ScriptedDesktop &m_d;
@@ -444,6 +461,57 @@ private slots:
         expected << "close";
         QCOMPARE(timeline(), expected);
         QVERIFY(!QFile::exists(m_folder.filePath("Pw.kvn"))); // nothing pending, nothing saved
+    }
+
+    // The sender is handed every text of the send once, before the first key, and is told
+    // when the send ends; its refusal types nothing and is shown to the user.
+    void asksTheSenderBeforeTheFirstKey_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString refusal
+            = "Keyvane cannot type the character \"é\".\nNothing was typed.";
+        QTest::newRow("all texts once, then each item")
+            << "{@USER@}  {TAB}  {@PASSWORD@}" << "" << ""
+            << QStringList { "hide", "restore focus", "wait 350", "begin {m}{e}|{TAB}|{p}{w}",
+                   "keys {m}{e}", "wait 350", "wait 350", "keys {TAB}", "wait 350", "wait 350",
+                   "keys {p}{w}", "wait 350", "close", "end" };
+        QTest::newRow("refused: nothing typed, the user told")
+            << "{@USER@}  {TAB}  {@PASSWORD@}" << "" << refusal
+            << QStringList { "hide", "restore focus", "wait 350", "begin {m}{e}|{TAB}|{p}{w}",
+                   "box Keyvane: " + refusal + " -> OK", "close", "end" };
+        QTest::newRow("a program started first: asked at the first key")
+            << "{@PROGRAM@}  {@USER@}" << "line P $PROG" << ""
+            << QStringList { "start $PROG", "wait 1500", "wait 350", "hide", "wait 350",
+                   "begin {m}{e}", "keys {m}{e}", "wait 350", "close", "end" };
+        QTest::newRow("nothing to type: never asked")
+            << "{@PROGRAM@}" << "line P $PROG" << ""
+            << QStringList { "start $PROG", "wait 1500", "wait 350", "close" };
+    }
+    void asksTheSenderBeforeTheFirstKey()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, target);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, expected);
+
+        Entry e = entry("me", "pw", script);
+        if (!target.isEmpty()) {
+            const QStringList t = target.replace("$PROG", m_program).split(' ');
+            e.targetKind = t[1].at(0).toLatin1();
+            e.targetPath = t[2].toStdString();
+        }
+        Password_frm &form = window({ e });
+        m_keys->traceSends = true;
+        m_keys->refusal = refusal.toStdString();
+
+        form.cmdOK->click();
+
+        expected.replaceInStrings("$PROG", m_program);
+        QCOMPARE(timeline(), expected);
     }
 
     // Steps that stop before anything is loaded leave the program running as it was.

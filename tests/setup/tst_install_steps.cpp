@@ -275,6 +275,55 @@ private slots:
                  fault != "applications is a file");
     }
 
+    // Where the desktop's own shortcut service takes the hotkey (GNOME), the last box says
+    // what was registered, or what failed and why; the listener is neither started nor set to
+    // start at login, since both would compete for the same key.
+    void desktopServiceTakesTheHotkey_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("registered")
+            << true
+            << kCompleted.arg('Q').replace(
+                   "Do you want", "Ctrl+Alt+Q is registered as a GNOME keyboard shortcut.\n\n"
+                                  "Do you want");
+        QTest::newRow("refused")
+            << false
+            << "Ctrl+Alt+Q could not be registered as a GNOME keyboard shortcut: the desktop's "
+               "settings store (dconf) is not available.";
+    }
+    void desktopServiceTakesTheHotkey()
+    {
+        QFETCH(bool, ok);
+        QFETCH(QString, told);
+        m_f->desktop().setDesktopHotkey(kv::DesktopHotkey {
+            "a GNOME keyboard shortcut", ok, ok ? "" : "the desktop's settings store (dconf) is not available" });
+
+        Setup1_frm *w = m_f->openSetup();
+        w->cboHotkey->setEditText(QStringLiteral("Q"));
+        w->cmdOK->click();
+
+        const auto boxes = m_f->desktop().messageBoxes();
+        QCOMPARE(boxes.size(), size_t(1));
+        if (ok)
+            QCOMPARE(boxes[0].text, told);
+        else
+            QVERIFY2(boxes[0].text.contains(told) && !boxes[0].text.contains("Successfully"),
+                     qPrintable(boxes[0].text));
+        QCOMPARE(boxes[0].icon, ok ? kv::MsgIcon::None : kv::MsgIcon::Exclamation);
+        const auto &timeline = m_f->desktop().timeline();
+        const auto registered
+            = std::find_if(timeline.begin(), timeline.end(), [](const DesktopEvent &e) {
+                  return e.kind == DesktopEvent::Kind::DesktopHotkey;
+              });
+        QVERIFY(registered != timeline.end());
+        QCOMPARE(registered->text, QString::fromStdString((m_f->installFolder() / "Kvane").string()));
+        QVERIFY(!happened(timeline, DesktopEvent::Kind::ListenerStart));
+        QVERIFY(!fs::exists(m_f->autostartEntry()));
+        // The desktop entry, which names the letter and the program, is written all the same.
+        QVERIFY(fs::exists(m_f->desktopEntry()));
+    }
+
     void reinstallKeepsThePasswordFile()
     {
         const fs::path folder = m_f->installFolder();

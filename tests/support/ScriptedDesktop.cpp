@@ -366,6 +366,14 @@ public:
         m_d.record(desktopEvent(DesktopEvent::Kind::ListenerStatus, QString::fromStdString(entry)));
         return m_d.m_hotkeyStatus;
     }
+    std::optional<DesktopHotkey> registerWithDesktop(const std::filesystem::path &program,
+                                                     char) override
+    {
+        if (m_d.m_desktopHotkey)
+            m_d.record(desktopEvent(DesktopEvent::Kind::DesktopHotkey,
+                                    QString::fromStdString(program.string())));
+        return m_d.m_desktopHotkey;
+    }
 
 private:
     ScriptedDesktop &m_d;

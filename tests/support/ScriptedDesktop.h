@@ -32,6 +32,7 @@ struct DesktopEvent {
         ListenerStart, // text: the listener program
         ListenerStatus, // text: the desktop entry asked about
         PrintDialog, // text: the printer the dialog was pre-set to; answer: the chosen one
+        DesktopHotkey, // text: the program the desktop's shortcut service was to start
     };
     Kind kind = Kind::Pump;
     QString text;  // message or prompt
@@ -77,6 +78,9 @@ public:
     void chooseFolder(const QString &folder) { m_folderAnswers.push_back(folder); }
     // What the hotkey listener answers to every status question (default: the key is grabbed).
     void setHotkeyStatus(const HotkeyStatus &status) { m_hotkeyStatus = status; }
+    // How the desktop's own shortcut service answers a registration (default: this desktop
+    // has none, and the listener does the job).
+    void setDesktopHotkey(const std::optional<DesktopHotkey> &answer) { m_desktopHotkey = answer; }
 
     // The installed printers (none unless a test names them); the first is current at first.
     void setPrinters(const QStringList &deviceNames);
@@ -144,6 +148,7 @@ private:
     std::vector<std::shared_ptr<RecordingPrinter>> m_printJobs;
     bool m_duplexSupported = false;
     std::deque<QString> m_folderAnswers;
+    std::optional<DesktopHotkey> m_desktopHotkey;
     HotkeyStatus m_hotkeyStatus{HotkeyStatus::State::Grabbed, {}};
     FileDialogRequest m_lastFileDialog;
     std::optional<int> m_failNextWrite;

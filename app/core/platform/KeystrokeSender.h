@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kv {
 
@@ -22,6 +23,17 @@ public:
     // Types keys as sendKeys does, but at once: keys the user still holds down are neither
     // waited for nor released, so the caller never stalls behind a held key.
     virtual bool sendKeysNow(std::string_view keys) = 0;
+    // Called once before the first key of a send, with every keys text the send may type.
+    // Returns a message for the user (UTF-8) when the send cannot go ahead; nothing has been
+    // typed then. A sender that needs the desktop's consent or a session asks for it here,
+    // while window events go on.
+    virtual std::string beginSend(const std::vector<std::string> &keyTexts)
+    {
+        (void)keyTexts;
+        return {};
+    }
+    // Ends the send that beginSend began: frees what it took.
+    virtual void endSend() { }
     // Notes the window that has the keyboard focus now (before any window of ours shows).
     virtual void rememberFocus() = 0;
     // After our window hid: if the focus fell to no window (or the root), gives it back to the

@@ -93,6 +93,10 @@ Session decideSession(const SessionFacts &facts)
 {
     Session session;
     session.desktop = desktopOf(facts);
+    // On an X11 session GNOME and KDE still run their own shortcuts, which would compete with
+    // the listener for the same key: the hotkey is the desktop's there too.
+    if (session.desktop == Desktop::Gnome || session.desktop == Desktop::Kde)
+        session.hotkey = waylandHotkey(session.desktop);
     if (!isWaylandSession(facts))
         return session;
 

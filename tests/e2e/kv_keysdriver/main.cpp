@@ -8,31 +8,50 @@
 //   remembered      -> yes | no         (focusIsRemembered)
 //   nowindow        -> yes | no         (rememberedNoWindow)
 //   ownwindow       -> yes | no         (rememberedOwnWindow)
+//   begin <texts>   -> ok | the refusal (beginSend for a send of these texts, separated by tabs;
+//                                        line breaks of the message as "|")
+//   end             -> ok               (endSend)
 //
-// The X11 sender uses the display in $DISPLAY; with --wayland, the virtual keyboard sender
-// uses the compositor in $WAYLAND_DISPLAY.
+// The X11 sender uses the display in $DISPLAY; with --wayland, the virtual keyboard sender uses
+// the compositor in $WAYLAND_DISPLAY; with --portal it is the desktop portal's sender on the
+// session bus (its restore token in the file given after --portal, if any), guarded by KWin's
+// active window on KDE.
 
+#include "core/platform/portal/KWinFocusGuard.h"
+#include "core/platform/portal/PortalKeystrokeSender.h"
 #include "core/platform/wayland/VirtualKeyboardSender.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 #include "store/Cp1252.h"
 
+#include <QCoreApplication>
+
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 int main(int argc, char **argv)
 {
-    std::unique_ptr<kv::KeystrokeSender> made;
-    if (argc > 1 && std::strcmp(argv[1], "--wayland") == 0) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    std::unique_ptr<QCoreApplication> app;
+    std::unique_ptr<kv::KeystrokeSender> owned;
+    std::unique_ptr<kv::portal::KWinFocusGuard> guard;
+    if (mode == "--portal") {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+        if (qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("KDE")))
+            guard = std::make_unique<kv::portal::KWinFocusGuard>();
+        owned = std::make_unique<kv::portal::PortalKeystrokeSender>(
+            kv::portal::PortalKeystrokeSender::Options {.tokenFile = argc > 2 ? argv[2] : "",
+                                                        .guard = guard.get()});
+    } else if (mode == "--wayland") {
         const char *display = std::getenv("WAYLAND_DISPLAY");
-        made = std::make_unique<kv::wayland::VirtualKeyboardSender>(display ? display : "",
-                                                                    "kv_keysdriver");
+        owned = std::make_unique<kv::wayland::VirtualKeyboardSender>(display ? display : "",
+                                                                     "kv_keysdriver");
     } else {
-        made = std::make_unique<kv::x11::X11KeystrokeSender>(std::string());
+        owned = std::make_unique<kv::x11::X11KeystrokeSender>(std::string());
     }
-    kv::KeystrokeSender &sender = *made;
+    kv::KeystrokeSender &sender = *owned;
     std::string line;
     while (std::getline(std::cin, line)) {
         const auto space = line.find(' ');
@@ -43,6 +62,26 @@ int main(int argc, char **argv)
         } else if (command == "send") {
             const auto bytes = kv::cp1252::fromUtf8(argument);
             std::cout << (bytes && sender.sendKeys(*bytes) ? "ok" : "refused");
+        } else if (command == "begin") {
+            std::vector<std::string> texts;
+            std::string refusal;
+            for (std::size_t at = 0; at <= argument.size() && refusal.empty();) {
+                const std::size_t tab = std::min(argument.find('\t', at), argument.size());
+                const auto bytes = kv::cp1252::fromUtf8(argument.substr(at, tab - at));
+                if (bytes)
+                    texts.push_back(*bytes);
+                else
+                    refusal = "not in the code page";
+                at = tab + 1;
+            }
+            if (refusal.empty())
+                refusal = sender.beginSend(texts);
+            for (char &c : refusal)
+                c = c == '\n' ? '|' : c;
+            std::cout << (refusal.empty() ? "ok" : refusal);
+        } else if (command == "end") {
+            sender.endSend();
+            std::cout << "ok";
         } else if (command == "remember") {
             sender.rememberFocus();
             std::cout << "ok";

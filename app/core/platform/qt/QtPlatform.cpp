@@ -12,6 +12,8 @@
 #include "core/platform/qt/QtLauncher.h"
 #include "core/platform/qt/QtSystemRestart.h"
 #include "core/platform/wayland/WaylandModule.h"
+#include "core/platform/portal/KWinFocusGuard.h"
+#include "core/platform/portal/PortalKeystrokeSender.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 
 #include <QCoreApplication>
@@ -66,9 +68,18 @@ std::string ownAppId()
     return QFileInfo(QCoreApplication::applicationFilePath()).baseName().toStdString();
 }
 
+// The focus guard the portal's sender asks, where the desktop can tell the active window.
+std::unique_ptr<portal::FocusGuard> makeGuard(const Session &session)
+{
+    if (session.sender == SenderKind::Portal && session.focusGuard == FocusGuardKind::KWinScript)
+        return std::make_unique<portal::KWinFocusGuard>();
+    return nullptr;
+}
+
 // The sender the session decision names. A sender this build does not have reports itself
 // unavailable with the session's reason, so the user learns why nothing can be typed here.
-std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolder &folder)
+std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolder &folder,
+                                            portal::FocusGuard *guard)
 {
     switch (session.sender) {
     case SenderKind::XTest:
@@ -80,9 +91,11 @@ std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolde
             module.makeSender(environmentFacts().waylandDisplay.c_str(), ownAppId().c_str()));
     }
     case SenderKind::Portal:
-        return std::make_unique<UnusableSender>(
-            "Typing through the desktop portal (GNOME, KDE Plasma on Wayland) is not part of "
-            "this build.");
+        // The user's consent, where the portal can keep it, beside the password file: the
+        // program folder is the user's own and private.
+        return std::make_unique<portal::PortalKeystrokeSender>(
+            portal::PortalKeystrokeSender::Options {
+                .tokenFile = folder.programFolder() / "RemoteDesktop.token", .guard = guard});
     case SenderKind::None:
         break;
     }
@@ -102,9 +115,10 @@ struct QtPlatform::Impl {
     LazyPrinters printers {folder, dialogs};
     QtFolderBrowser folderBrowser;
     QtSystemRestart restart;
-    QtHotkeyListener hotkeys;
     Session session = probeSession(folder.programFolder());
-    std::unique_ptr<KeystrokeSender> keys = makeSender(session, folder);
+    QtHotkeyListener hotkeys {session.hotkey};
+    std::unique_ptr<portal::FocusGuard> focusGuard = makeGuard(session);
+    std::unique_ptr<KeystrokeSender> keys = makeSender(session, folder, focusGuard.get());
 };
 
 QtPlatform::QtPlatform(const QString &programTitle) : m_impl(std::make_unique<Impl>())

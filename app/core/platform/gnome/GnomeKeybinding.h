@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kv::gnome {
+
+// Keyvane's hotkey as a GNOME custom keybinding, stored the way GNOME Settings' keyboard panel
+// stores one: an entry of the relocatable custom-keybinding schema at a path of Keyvane's own,
+// named in the media-keys list. The media-keys daemon starts the command when the key is
+// pressed, on Wayland and X11 sessions alike. The user's other bindings are never touched.
+class GnomeKeybinding {
+public:
+    // The path of Keyvane's own entry.
+    static const char *const kPath;
+
+    // The media-keys list with Keyvane's entry exactly once: where it stood, else at the end.
+    // Every other entry stays as it was, in its order.
+    static std::vector<std::string> withOwnEntry(const std::vector<std::string> &list);
+    // GSettings' accelerator for Ctrl+Alt+letter ("<Control><Alt>q").
+    static std::string accelerator(char letter);
+    // The command line the daemon splits with the shell's quoting rules (it starts it without a
+    // shell): the program path as one single-quoted word.
+    static std::string command(const std::filesystem::path &program);
+
+    struct Result {
+        bool ok = false;
+        std::string reason; // why not, for the user
+    };
+    // Stores Keyvane's entry (name, command, binding) and lists it. Fails where GNOME's
+    // schemas are missing or the settings would not outlive this process.
+    static Result install(const std::filesystem::path &program, char letter);
+};
+
+} // namespace kv::gnome

@@ -1,0 +1,58 @@
+#include "core/platform/kde/KGlobalAccelHotkey.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QKeySequence>
+#include <QStringList>
+
+#include <cctype>
+
+namespace kv::kde {
+
+namespace {
+
+const QString kService = QStringLiteral("org.kde.kglobalaccel");
+const QString kPath = QStringLiteral("/kglobalaccel");
+const QString kInterface = QStringLiteral("org.kde.KGlobalAccel");
+// setShortcut's flags: make the key active now, and take this key rather than one stored before.
+constexpr uint kSetPresent = 2;
+constexpr uint kNoAutoloading = 4;
+
+QDBusMessage call(const QString &method, const QVariantList &args)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+    message.setArguments(args);
+    return QDBusConnection::sessionBus().call(message, QDBus::Block, 10000);
+}
+
+} // namespace
+
+KGlobalAccelHotkey::Result KGlobalAccelHotkey::install(char letter)
+{
+    // Component, action, and their names for the user, as KDE's shortcut settings show them.
+    const QStringList action {QStringLiteral("Keyvane.desktop"), QStringLiteral("_launch"),
+                              QStringLiteral("Keyvane"), QStringLiteral("Launch Keyvane")};
+    const int key = int(Qt::CTRL | Qt::ALT)
+        | (Qt::Key_A + (std::toupper(static_cast<unsigned char>(letter)) - 'A'));
+    qDBusRegisterMetaType<QList<int>>();
+    const QDBusMessage registered = call(QStringLiteral("doRegister"), {action});
+    if (registered.type() != QDBusMessage::ReplyMessage)
+        return {false,
+                "KDE's global shortcut service (kglobalaccel) did not answer: "
+                    + registered.errorMessage().toStdString()};
+    const QDBusMessage set
+        = call(QStringLiteral("setShortcut"),
+               {action, QVariant::fromValue(QList<int> {key}), kSetPresent | kNoAutoloading});
+    if (set.type() != QDBusMessage::ReplyMessage || set.arguments().isEmpty())
+        return {false,
+                "KDE's global shortcut service refused the shortcut: "
+                    + set.errorMessage().toStdString()};
+    // The service answers with the keys it gave the action: none when another holds the key.
+    const auto given = qdbus_cast<QList<int>>(set.arguments().constFirst());
+    if (!given.contains(key))
+        return {false, "another shortcut of KDE's already uses the key"};
+    return {true, {}};
+}
+
+} // namespace kv::kde

@@ -1,0 +1,360 @@
+#include "core/platform/portal/PortalKeystrokeSender.h"
+
+#include "core/platform/portal/FocusGuard.h"
+#include "core/platform/portal/PortalRequest.h"
+#include "core/platform/posix/AtomicFile.h"
+#include "core/platform/posix/UniqueFd.h"
+#include "core/platform/wayland/KeymapReader.h"
+#include "core/platform/wayland/SeatKeymap.h"
+#include "core/platform/x11/KeyNotation.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QWindow>
+
+#include <xkbcommon/xkbcommon.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kv::portal {
+
+namespace {
+
+using Outcome = PortalRequest::Answer::Outcome;
+using namespace std::chrono_literals;
+
+const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kObject = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kRemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+constexpr std::uint32_t kKeyboard = 1;
+constexpr std::uint32_t kPersistUntilRevoked = 2;
+constexpr std::uint32_t kLeftShift = 42; // the throw-away key
+// The portal's own steps need no answer from the user.
+constexpr auto kStepTimeout = 30s;
+
+std::string nothingTyped(const QString &why)
+{
+    return (why + QStringLiteral("\nNothing was typed.")).toStdString();
+}
+
+QString sessionPath(const QVariant &value)
+{
+    // Portals answer with a string; a few with an object path.
+    if (value.canConvert<QDBusObjectPath>())
+        return value.value<QDBusObjectPath>().path();
+    return value.toString();
+}
+
+// The token file's content, when it is a small regular file of ours (never a link or a FIFO).
+std::string readToken(const std::filesystem::path &file)
+{
+    if (file.empty())
+        return {};
+    const posix::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info { };
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)
+        || info.st_uid != ::getuid() || info.st_size <= 0 || info.st_size > 4096)
+        return {};
+    std::string token(std::size_t(info.st_size), '\0');
+    const ssize_t got = ::read(fd.get(), token.data(), token.size());
+    token.resize(got > 0 ? std::size_t(got) : 0);
+    while (!token.empty() && (token.back() == '\n' || token.back() == '\0'))
+        token.pop_back();
+    return token;
+}
+
+std::optional<wayland::KeyPress> placement(const wayland::KeymapReader &keymap,
+                                           const x11::Stroke &stroke)
+{
+    auto press = keymap.find(stroke.keysym);
+    if (!press && stroke.alternative != 0)
+        press = keymap.find(stroke.alternative);
+    if (press && stroke.alt) {
+        const auto alt = keymap.modifierKey("Mod1");
+        if (!alt)
+            return std::nullopt;
+        press->modifiers.insert(press->modifiers.begin(), *alt);
+    }
+    return press;
+}
+
+QString nameOf(const x11::Stroke &stroke)
+{
+    const char32_t character = xkb_keysym_to_utf32(stroke.keysym);
+    if (character >= 0x20 && character != 0x7f)
+        return QStringLiteral("the character \"%1\"").arg(QString::fromUcs4(&character, 1));
+    char name[64] = {};
+    xkb_keysym_get_name(stroke.keysym, name, sizeof name);
+    return QStringLiteral("the key %1").arg(QString::fromLatin1(name));
+}
+
+} // namespace
+
+PortalKeystrokeSender::PortalKeystrokeSender(Options options)
+    : m_options(std::move(options))
+    , m_bus(QDBusConnection::sessionBus())
+{
+}
+
+PortalKeystrokeSender::~PortalKeystrokeSender()
+{
+    endSend();
+}
+
+std::optional<std::uint32_t> PortalKeystrokeSender::interfaceVersion()
+{
+    if (m_version)
+        return m_version;
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kService, kObject, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("GetAll"));
+    get.setArguments({kRemoteDesktop});
+    const QDBusMessage reply = m_bus.call(get, QDBus::Block, 10000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    const QVariantMap properties = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
+    if ((properties.value(QStringLiteral("AvailableDeviceTypes")).toUInt() & kKeyboard) == 0)
+        return std::nullopt;
+    m_version = properties.value(QStringLiteral("version")).toUInt();
+    return m_version;
+}
+
+bool PortalKeystrokeSender::available()
+{
+    return m_bus.isConnected() && interfaceVersion().has_value();
+}
+
+std::string PortalKeystrokeSender::unavailableReason()
+{
+    return available() ? std::string()
+                       : "The desktop portal's remote desktop service (xdg-desktop-portal) does "
+                         "not answer or offers no keyboard, so Keyvane cannot type into other "
+                         "programs.";
+}
+
+std::string PortalKeystrokeSender::unproducible(const wayland::KeymapReader &keymap,
+                                                const std::vector<std::string> &keyTexts)
+{
+    for (const std::string &keys : keyTexts) {
+        const auto strokes = x11::parseKeys(keys);
+        if (!strokes)
+            continue; // not typed at all: sendKeys refuses it
+        for (const x11::Stroke &stroke : *strokes) {
+            if (placement(keymap, stroke))
+                continue;
+            return nothingTyped(
+                QStringLiteral("Keyvane cannot type %1: the current keyboard layout has no key "
+                               "for it.")
+                    .arg(stroke.alt && keymap.find(stroke.keysym) ? QStringLiteral("the Alt key")
+                                                                  : nameOf(stroke)));
+        }
+    }
+    return {};
+}
+
+std::string PortalKeystrokeSender::beginSend(const std::vector<std::string> &keyTexts)
+{
+    endSend();
+    const auto seat = wayland::SeatKeymap::read();
+    auto keymap = seat ? wayland::KeymapReader::fromText(seat->keymap, seat->layout) : std::nullopt;
+    if (!keymap)
+        return nothingTyped(
+            QStringLiteral("Keyvane cannot type: the desktop did not tell it the keyboard "
+                           "layout."));
+    m_keymap = std::make_unique<wayland::KeymapReader>(std::move(*keymap));
+    if (std::string refused = unproducible(*m_keymap, keyTexts); !refused.empty())
+        return refused;
+    if (!m_options.guard && !waitForOwnWindowsGone())
+        return nothingTyped(
+            QStringLiteral("Keyvane cannot type while one of its own windows is still showing."));
+    std::string failure = openSession();
+    if (!failure.empty()) {
+        endSend();
+        return failure;
+    }
+    // The compositor makes its virtual keyboard at the first key, and that key is lost: a
+    // Shift tap goes first, and the keyboard is given a moment to reach the focused window.
+    press(kLeftShift, true);
+    press(kLeftShift, false);
+    QEventLoop pause;
+    QTimer::singleShot(50ms, &pause, &QEventLoop::quit);
+    pause.exec();
+    return {};
+}
+
+std::string PortalKeystrokeSender::openSession()
+{
+    const auto version = interfaceVersion();
+    if (!version)
+        return nothingTyped(QStringLiteral(
+            "Keyvane cannot type: the desktop's remote desktop service is not available."));
+    const auto failed = [](const PortalRequest::Answer &answer) {
+        return nothingTyped(
+            QStringLiteral("Keyvane cannot type: the desktop's remote desktop service failed "
+                           "(%1).")
+                .arg(answer.error.isEmpty() ? QStringLiteral("no answer") : answer.error));
+    };
+
+    const auto created = PortalRequest::run(
+        m_bus, kRemoteDesktop, QStringLiteral("CreateSession"), {},
+        {{QStringLiteral("session_handle_token"),
+          QStringLiteral("keyvane%1").arg(QRandomGenerator::system()->generate())}},
+        kStepTimeout);
+    if (created.outcome != Outcome::Granted)
+        return failed(created);
+    m_session = sessionPath(created.results.value(QStringLiteral("session_handle")));
+    const QVariant session = QVariant::fromValue(QDBusObjectPath(m_session));
+
+    QVariantMap devices {{QStringLiteral("types"), kKeyboard}};
+    const std::string token = readToken(m_options.tokenFile);
+    if (*version >= 2) {
+        devices.insert(QStringLiteral("persist_mode"), kPersistUntilRevoked);
+        if (!token.empty())
+            devices.insert(QStringLiteral("restore_token"), QString::fromStdString(token));
+    }
+    const auto selected = PortalRequest::run(m_bus, kRemoteDesktop, QStringLiteral("SelectDevices"),
+                                             {session}, devices, kStepTimeout);
+    if (selected.outcome != Outcome::Granted)
+        return failed(selected);
+
+    const auto started = PortalRequest::run(m_bus, kRemoteDesktop, QStringLiteral("Start"),
+                                            {session, QString()}, {}, m_options.consentTimeout);
+    switch (started.outcome) {
+    case Outcome::Granted:
+        break;
+    case Outcome::Declined:
+    case Outcome::Ended:
+        return nothingTyped(QStringLiteral(
+            "Keyvane was not allowed to type: the request to control the keyboard was "
+            "declined."));
+    case Outcome::TimedOut:
+        return nothingTyped(
+            QStringLiteral("Keyvane was not allowed to type: the request to control the "
+                           "keyboard was not answered within %1 seconds.")
+                .arg(std::chrono::duration_cast<std::chrono::seconds>(m_options.consentTimeout)
+                         .count()));
+    case Outcome::Failed:
+        return failed(started);
+    }
+    if ((started.results.value(QStringLiteral("devices")).toUInt() & kKeyboard) == 0)
+        return nothingTyped(QStringLiteral(
+            "Keyvane was not allowed to type: the desktop did not grant the keyboard."));
+    const QString restore = started.results.value(QStringLiteral("restore_token")).toString();
+    if (!restore.isEmpty() && !m_options.tokenFile.empty() && restore.toStdString() != token)
+        posix::writeFileAtomically(m_options.tokenFile, restore.toStdString(), nullptr);
+    return {};
+}
+
+void PortalKeystrokeSender::endSend()
+{
+    if (m_session.isEmpty())
+        return;
+    // Closing the session removes the compositor's virtual keyboard: the last keys are given a
+    // moment to be handled first.
+    QEventLoop pause;
+    QTimer::singleShot(100ms, &pause, &QEventLoop::quit);
+    pause.exec();
+    m_bus.call(QDBusMessage::createMethodCall(kService, m_session,
+                                              QStringLiteral("org.freedesktop.portal.Session"),
+                                              QStringLiteral("Close")),
+               QDBus::NoBlock);
+    m_session.clear();
+}
+
+bool PortalKeystrokeSender::press(std::uint32_t key, bool down)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kObject, kRemoteDesktop,
+                                                       QStringLiteral("NotifyKeyboardKeycode"));
+    call.setArguments({QVariant::fromValue(QDBusObjectPath(m_session)), QVariantMap(), int(key),
+                       uint(down ? 1 : 0)});
+    return m_bus.call(call, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+}
+
+bool PortalKeystrokeSender::type(const wayland::KeyPress &keyPress)
+{
+    bool ok = true;
+    for (const std::uint32_t modifier : keyPress.modifiers)
+        ok = press(modifier, true) && ok;
+    ok = press(keyPress.key, true) && ok;
+    ok = press(keyPress.key, false) && ok;
+    for (auto it = keyPress.modifiers.rbegin(); it != keyPress.modifiers.rend(); ++it)
+        ok = press(*it, false) && ok;
+    return ok;
+}
+
+bool PortalKeystrokeSender::sendKeys(std::string_view keys)
+{
+    const auto strokes = x11::parseKeys(keys);
+    if (!strokes)
+        return false;
+    if (strokes->empty())
+        return true;
+    // Keys typed outside a send (the editor's own corrections) make a session of their own.
+    const bool ownSession = m_session.isEmpty();
+    if (ownSession && !beginSend({std::string(keys)}).empty())
+        return false;
+    bool ok = m_keymap != nullptr;
+    for (const x11::Stroke &stroke : *strokes) {
+        const auto keyPress = ok ? placement(*m_keymap, stroke) : std::nullopt;
+        ok = keyPress && type(*keyPress);
+        if (!ok)
+            break;
+    }
+    if (ownSession)
+        endSend();
+    return ok;
+}
+
+bool PortalKeystrokeSender::sendKeysNow(std::string_view keys)
+{
+    return sendKeys(keys);
+}
+
+void PortalKeystrokeSender::rememberFocus()
+{
+    if (m_options.guard)
+        m_options.guard->remember();
+}
+
+void PortalKeystrokeSender::restoreFocus() { }
+
+bool PortalKeystrokeSender::focusIsRemembered()
+{
+    return !m_options.guard || m_options.guard->isRemembered();
+}
+
+bool PortalKeystrokeSender::rememberedNoWindow()
+{
+    return m_options.guard && m_options.guard->rememberedNone();
+}
+
+bool PortalKeystrokeSender::waitForOwnWindowsGone()
+{
+    // With no way to learn the active window, the keys must at least not land in one of ours:
+    // they wait until none shows (bounded; the message boxes of a send close before it types).
+    const auto anyShown = [] {
+        if (!qGuiApp)
+            return false;
+        const auto windows = QGuiApplication::topLevelWindows();
+        return std::any_of(windows.begin(), windows.end(),
+                           [](const QWindow *w) { return w->isVisible(); });
+    };
+    const QDeadlineTimer deadline(2s);
+    while (anyShown() && !deadline.hasExpired()) {
+        QEventLoop pause;
+        QTimer::singleShot(20ms, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    return !anyShown();
+}
+
+} // namespace kv::portal

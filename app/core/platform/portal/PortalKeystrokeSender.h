@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/platform/KeystrokeSender.h"
+
+#include <QDBusConnection>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kv::wayland {
+class KeymapReader;
+struct KeyPress;
+} // namespace kv::wayland
+
+namespace kv::portal {
+
+class FocusGuard;
+
+// Types keystrokes through the desktop portal's RemoteDesktop interface, keyboard only, for
+// desktops (GNOME, KDE Plasma on Wayland) that give an ordinary program no other way.
+//
+// A send is one portal session: beginSend opens it, the desktop may ask the user to agree,
+// and endSend closes it. Every character is looked up on the compositor's live keymap and sent
+// as its key with the modifier keys that reach it, since the portal's keysym call types only
+// what the layout holds and mistypes some levels. A text with a character the layout cannot
+// produce is refused before the first key. Where the portal can keep the user's consent
+// (interface version 2 and later) its restore token is kept in a private file, so the next
+// send asks nothing.
+class PortalKeystrokeSender : public KeystrokeSender {
+public:
+    struct Options {
+        // Where the restore token is kept (its folder must already exist and be private).
+        std::filesystem::path tokenFile;
+        // How long the user's answer to the consent question is waited for.
+        std::chrono::milliseconds consentTimeout {std::chrono::minutes(2)};
+        // Which window the keys are meant for, where the desktop can tell; null where it
+        // cannot (GNOME), and then keys are typed once no window of ours shows.
+        FocusGuard *guard = nullptr;
+    };
+
+    explicit PortalKeystrokeSender(Options options);
+    ~PortalKeystrokeSender() override;
+
+    bool available() override;
+    std::string unavailableReason() override;
+    std::string beginSend(const std::vector<std::string> &keyTexts) override;
+    void endSend() override;
+    bool sendKeys(std::string_view keys) override;
+    bool sendKeysNow(std::string_view keys) override;
+    void rememberFocus() override;
+    void restoreFocus() override;
+    bool focusIsRemembered() override;
+    bool rememberedNoWindow() override;
+
+    // The message naming the first character (or key) of the texts that the keymap cannot
+    // produce; empty when it produces them all.
+    static std::string unproducible(const wayland::KeymapReader &keymap,
+                                    const std::vector<std::string> &keyTexts);
+
+private:
+    std::optional<std::uint32_t> interfaceVersion();
+    std::string openSession();
+    bool press(std::uint32_t key, bool down);
+    bool type(const wayland::KeyPress &press);
+    bool waitForOwnWindowsGone();
+
+    Options m_options;
+    QDBusConnection m_bus;
+    std::optional<std::uint32_t> m_version;
+    std::unique_ptr<wayland::KeymapReader> m_keymap;
+    QString m_session; // the open session's object path, empty between sends
+};
+
+} // namespace kv::portal

@@ -1,0 +1,179 @@
+#include "core/platform/wayland/KeymapReader.h"
+
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+namespace kv::wayland {
+
+namespace {
+
+// xkb keycodes are Linux input event codes plus 8.
+constexpr std::uint32_t kEvdevOffset = 8;
+// X11 programs (under XWayland) receive keycodes up to 255 only: a symbol found on a higher key
+// only (a multimedia key's Euro sign) would never reach them.
+constexpr xkb_keycode_t kLastX11Keycode = 255;
+
+using State = std::unique_ptr<xkb_state, decltype(&xkb_state_unref)>;
+
+std::shared_ptr<xkb_context> newContext()
+{
+    xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
+    if (!context)
+        return {};
+    return {context, xkb_context_unref};
+}
+
+std::shared_ptr<xkb_keymap> own(xkb_keymap *keymap)
+{
+    if (!keymap)
+        return {};
+    return {keymap, xkb_keymap_unref};
+}
+
+} // namespace
+
+KeymapReader::KeymapReader(std::shared_ptr<xkb_context> context, std::shared_ptr<xkb_keymap> keymap,
+                           std::uint32_t layout)
+    : m_context(std::move(context))
+    , m_keymap(std::move(keymap))
+    , m_layout(layout < xkb_keymap_num_layouts(m_keymap.get()) ? layout : 0)
+    , m_modifierKeys(xkb_keymap_num_mods(m_keymap.get()), 0)
+{
+    xkb_keymap *map = m_keymap.get();
+    const xkb_keycode_t last = std::min(xkb_keymap_max_keycode(map), kLastX11Keycode);
+    for (xkb_keycode_t code = std::max<xkb_keycode_t>(xkb_keymap_min_keycode(map), kEvdevOffset);
+         code <= last; ++code) {
+        const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(map, code);
+        for (xkb_layout_index_t l = 0; l < layouts; ++l)
+            m_levels = std::max(m_levels, xkb_keymap_num_levels_for_key(map, code, l));
+        // A key that, pressed alone, holds exactly one modifier down (not a lock or a latch).
+        State state(xkb_state_new(map), xkb_state_unref);
+        if (!state)
+            continue;
+        xkb_state_update_mask(state.get(), 0, 0, 0, 0, 0, m_layout);
+        xkb_state_update_key(state.get(), code, XKB_KEY_DOWN);
+        const xkb_mod_mask_t held = xkb_state_serialize_mods(state.get(), XKB_STATE_MODS_DEPRESSED);
+        if (std::popcount(held) != 1)
+            continue;
+        const auto index = std::size_t(std::countr_zero(held));
+        if (index < m_modifierKeys.size() && m_modifierKeys[index] == 0)
+            m_modifierKeys[index] = code - kEvdevOffset;
+    }
+}
+
+std::optional<KeymapReader> KeymapReader::fromText(std::string_view keymap, std::uint32_t layout)
+{
+    auto context = newContext();
+    if (!context)
+        return std::nullopt;
+    // The text need not end in a NUL, so it is passed with its length.
+    auto map
+        = own(xkb_keymap_new_from_buffer(context.get(), keymap.data(), keymap.size(),
+                                         XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    if (!map)
+        return std::nullopt;
+    return KeymapReader(std::move(context), std::move(map), layout);
+}
+
+std::optional<KeymapReader> KeymapReader::fromNames(const std::string &layout,
+                                                    const std::string &variant)
+{
+    auto context = newContext();
+    if (!context)
+        return std::nullopt;
+    const xkb_rule_names names {"evdev", "pc105", layout.c_str(), variant.c_str(), ""};
+    auto map = own(xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    if (!map)
+        return std::nullopt;
+    return KeymapReader(std::move(context), std::move(map), 0);
+}
+
+std::optional<KeyPress> KeymapReader::find(std::uint32_t keysym) const
+{
+    if (keysym == XKB_KEY_NoSymbol)
+        return std::nullopt;
+    // The keysym itself first; then any key whose symbol is the same printable character under
+    // another name (a Unicode keysym for a named one, or the reverse).
+    if (auto press = search(keysym, false))
+        return press;
+    return search(keysym, true);
+}
+
+std::optional<KeyPress> KeymapReader::search(std::uint32_t keysym, bool sameCharacter) const
+{
+    const std::uint32_t character = xkb_keysym_to_utf32(keysym);
+    if (sameCharacter && character < 0x20)
+        return std::nullopt;
+    const auto matches = [&](xkb_keysym_t sym) {
+        return sym == keysym || (sameCharacter && xkb_keysym_to_utf32(sym) == character);
+    };
+    xkb_keymap *map = m_keymap.get();
+    State base(xkb_state_new(map), xkb_state_unref);
+    if (!base)
+        return std::nullopt;
+    xkb_state_update_mask(base.get(), 0, 0, 0, 0, 0, m_layout);
+    const xkb_keycode_t first = std::max<xkb_keycode_t>(xkb_keymap_min_keycode(map), kEvdevOffset);
+    const xkb_keycode_t last = std::min(xkb_keymap_max_keycode(map), kLastX11Keycode);
+    for (xkb_level_index_t level = 0; level < m_levels; ++level) {
+        for (xkb_keycode_t code = first; code <= last; ++code) {
+            const xkb_layout_index_t layout = xkb_state_key_get_layout(base.get(), code);
+            if (layout == XKB_LAYOUT_INVALID
+                || level >= xkb_keymap_num_levels_for_key(map, code, layout))
+                continue;
+            const xkb_keysym_t *syms = nullptr;
+            if (xkb_keymap_key_get_syms_by_level(map, code, layout, level, &syms) != 1
+                || !matches(syms[0]))
+                continue;
+            std::array<xkb_mod_mask_t, 16> masks {};
+            const std::size_t count = xkb_keymap_key_get_mods_for_level(map, code, layout, level,
+                                                                        masks.data(), masks.size());
+            for (std::size_t i = 0; i < count; ++i) {
+                const auto held = keysFor(masks[i]);
+                if (!held)
+                    continue;
+                const std::uint32_t key = code - kEvdevOffset;
+                if (matches(symbolOf(key, *held)))
+                    return KeyPress {key, *held};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> KeymapReader::modifierKey(const char *modifier) const
+{
+    const xkb_mod_index_t index = xkb_keymap_mod_get_index(m_keymap.get(), modifier);
+    if (index >= m_modifierKeys.size() || m_modifierKeys[index] == 0)
+        return std::nullopt;
+    return m_modifierKeys[index];
+}
+
+std::optional<std::vector<std::uint32_t>> KeymapReader::keysFor(std::uint32_t mask) const
+{
+    std::vector<std::uint32_t> keys;
+    for (std::size_t index = 0; mask != 0; ++index, mask >>= 1) {
+        if ((mask & 1) == 0)
+            continue;
+        if (index >= m_modifierKeys.size() || m_modifierKeys[index] == 0)
+            return std::nullopt; // a lock, or a modifier no key holds
+        keys.push_back(m_modifierKeys[index]);
+    }
+    return keys;
+}
+
+std::uint32_t KeymapReader::symbolOf(std::uint32_t key,
+                                     const std::vector<std::uint32_t> &held) const
+{
+    State state(xkb_state_new(m_keymap.get()), xkb_state_unref);
+    if (!state)
+        return XKB_KEY_NoSymbol;
+    xkb_state_update_mask(state.get(), 0, 0, 0, 0, 0, m_layout);
+    for (const std::uint32_t modifier : held)
+        xkb_state_update_key(state.get(), modifier + kEvdevOffset, XKB_KEY_DOWN);
+    return xkb_state_key_get_one_sym(state.get(), key + kEvdevOffset);
+}
+
+} // namespace kv::wayland

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct xkb_context;
+struct xkb_keymap;
+
+namespace kv::wayland {
+
+// A key press that produces one symbol on a keymap: the key and the modifier keys to hold with
+// it, all as Linux input event codes (the xkb keycode less 8), which is what remote input
+// interfaces take.
+struct KeyPress {
+    std::uint32_t key = 0;
+    std::vector<std::uint32_t> modifiers;
+
+    friend bool operator==(const KeyPress &, const KeyPress &) = default;
+};
+
+// Answers which key of a compiled XKB keymap, in one of its layouts, types a keysym, and with
+// which modifier keys held. Every answer is checked by replaying the presses on a fresh
+// keyboard state of the same keymap, the way the compositor will, so a placement is returned
+// only when it really yields the symbol. Levels reached through a lock (Caps Lock, Num Lock)
+// are not used: a lock's state is the user's and is not known here. Only keys that X11 programs
+// can receive too (keycodes up to 255) are used.
+class KeymapReader {
+public:
+    // The keymap in XKB's text form, as a compositor hands it to its clients. nullopt when it
+    // does not compile.
+    static std::optional<KeymapReader> fromText(std::string_view keymap, std::uint32_t layout);
+    // The keymap of a layout and variant by their names (e.g. "de", "nodeadkeys").
+    static std::optional<KeymapReader> fromNames(const std::string &layout,
+                                                 const std::string &variant = {});
+
+    // The lowest-level placement that types the keysym in this layout; nullopt when none does.
+    std::optional<KeyPress> find(std::uint32_t keysym) const;
+    // The key that holds a modifier on its own ("Shift", "Mod1" for Alt, "Control"), if any.
+    std::optional<std::uint32_t> modifierKey(const char *modifier) const;
+
+private:
+    KeymapReader(std::shared_ptr<xkb_context> context, std::shared_ptr<xkb_keymap> keymap,
+                 std::uint32_t layout);
+    std::optional<KeyPress> search(std::uint32_t keysym, bool sameCharacter) const;
+    std::optional<std::vector<std::uint32_t>> keysFor(std::uint32_t mask) const;
+    std::uint32_t symbolOf(std::uint32_t key, const std::vector<std::uint32_t> &held) const;
+
+    std::shared_ptr<xkb_context> m_context;
+    std::shared_ptr<xkb_keymap> m_keymap;
+    std::uint32_t m_layout = 0;
+    // For each real modifier (by index), the key that holds it alone, 0 when none.
+    std::vector<std::uint32_t> m_modifierKeys;
+    std::uint32_t m_levels = 0; // the most levels any key has
+};
+
+} // namespace kv::wayland

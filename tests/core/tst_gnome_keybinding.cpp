@@ -1,0 +1,149 @@
+// Keyvane's GNOME custom keybinding: the list edit that keeps the user's other bindings, the
+// command's quoting, and a real install into a GSettings store (the keyfile backend in a
+// private folder), reinstalled with another letter.
+
+#include "core/platform/gnome/GnomeKeybinding.h"
+
+// Before Qt's headers: GIO names struct fields after Qt's keywords.
+#include <gio/gio.h>
+
+#include <QtTest>
+
+using kv::gnome::GnomeKeybinding;
+
+namespace {
+
+const QString kOwn = QString::fromLatin1(GnomeKeybinding::kPath);
+const QString kBase
+    = QStringLiteral("/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/");
+
+std::vector<std::string> toStd(const QStringList &list)
+{
+    std::vector<std::string> out;
+    for (const QString &s : list)
+        out.push_back(s.toStdString());
+    return out;
+}
+
+QStringList fromStrv(gchar **strv)
+{
+    QStringList out;
+    for (gchar **p = strv; p && *p; ++p)
+        out << QString::fromUtf8(*p);
+    g_strfreev(strv);
+    return out;
+}
+
+GSettingsSchema *schema(const char *id)
+{
+    GSettingsSchemaSource *source = g_settings_schema_source_get_default();
+    return source ? g_settings_schema_source_lookup(source, id, TRUE) : nullptr;
+}
+
+} // namespace
+
+class tst_GnomeKeybinding : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_config;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_config.isValid());
+        // A store of the test's own, before GIO picks its default backend.
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+    }
+
+    void keepsTheUsersBindings_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+
+        const QString a = kBase + "custom0/";
+        const QString b = kBase + "custom1/";
+        QTest::newRow("none yet") << QStringList {} << QStringList {kOwn};
+        QTest::newRow("the user's, then ours") << QStringList {a, b} << QStringList {a, b, kOwn};
+        QTest::newRow("ours already: the list unchanged")
+            << QStringList {a, kOwn, b} << QStringList {a, kOwn, b};
+        QTest::newRow("ours twice: once, where it first stood")
+            << QStringList {kOwn, a, kOwn} << QStringList {kOwn, a};
+        QTest::newRow("a look-alike of the user's stays")
+            << QStringList {kBase + "keyvane2/", kBase + "keyvane"}
+            << QStringList {kBase + "keyvane2/", kBase + "keyvane", kOwn};
+    }
+    void keepsTheUsersBindings()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QCOMPARE(GnomeKeybinding::withOwnEntry(toStd(before)), toStd(after));
+    }
+
+    void quotesTheCommandAsOneWord_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("plain") << "/home/a/Kvane/Kvane"
+                               << "'/home/a/Kvane/Kvane'";
+        QTest::newRow("space and dollar") << "/home/a b/$x/Kvane"
+                                          << "'/home/a b/$x/Kvane'";
+        QTest::newRow("a quote in the path") << "/home/o'neil/Kvane"
+                                             << "'/home/o'\\''neil/Kvane'";
+    }
+    void quotesTheCommandAsOneWord()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, command);
+        const std::string quoted = GnomeKeybinding::command(program.toStdString());
+        QCOMPARE(QString::fromStdString(quoted), command);
+        // Split as the media-keys daemon splits it: one word, the path itself.
+        gchar **argv = nullptr;
+        QVERIFY(g_shell_parse_argv(quoted.c_str(), nullptr, &argv, nullptr));
+        QCOMPARE(fromStrv(argv), QStringList {program});
+    }
+
+    void installsAndReplacesItsOwnEntry()
+    {
+        GSettingsSchema *list = schema("org.gnome.settings-daemon.plugins.media-keys");
+        GSettingsSchema *entry
+            = schema("org.gnome.settings-daemon.plugins.media-keys.custom-keybinding");
+        if (!list || !entry)
+            QSKIP("gnome-settings-daemon's schemas are not installed");
+        GSettings *media = g_settings_new_full(list, nullptr, nullptr);
+        // The user's own binding, which must come through untouched.
+        const QByteArray users = (kBase + "custom0/").toUtf8();
+        GSettings *theirs = g_settings_new_full(entry, nullptr, users.constData());
+        g_settings_set_string(theirs, "binding", "<Control><Alt>t");
+        const gchar *before[] = {users.constData(), nullptr};
+        g_settings_set_strv(media, "custom-keybindings", before);
+
+        QVERIFY(GnomeKeybinding::install("/opt/my Kvane/Kvane", 'Q').ok);
+        QVERIFY(GnomeKeybinding::install("/opt/my Kvane/Kvane", 'j').ok);
+
+        QCOMPARE(fromStrv(g_settings_get_strv(media, "custom-keybindings")),
+                 (QStringList {QString::fromUtf8(users), kOwn}));
+        GSettings *ours = g_settings_new_full(entry, nullptr, GnomeKeybinding::kPath);
+        const auto read = [](GSettings *s, const char *key) {
+            gchar *v = g_settings_get_string(s, key);
+            const QString out = QString::fromUtf8(v);
+            g_free(v);
+            return out;
+        };
+        QCOMPARE(read(ours, "binding"), QStringLiteral("<Control><Alt>j"));
+        QCOMPARE(read(ours, "command"), QStringLiteral("'/opt/my Kvane/Kvane'"));
+        QCOMPARE(read(ours, "name"), QStringLiteral("Keyvane"));
+        QCOMPARE(read(theirs, "binding"), QStringLiteral("<Control><Alt>t"));
+        // Really stored: the keyfile holds it.
+        QFile store(m_config.filePath("glib-2.0/settings/keyfile"));
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        QVERIFY(store.readAll().contains("<Control><Alt>j"));
+        for (GSettings *s : {media, theirs, ours})
+            g_object_unref(s);
+        g_settings_schema_unref(list);
+        g_settings_schema_unref(entry);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_GnomeKeybinding)
+#include "tst_gnome_keybinding.moc"

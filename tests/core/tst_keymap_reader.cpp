@@ -1,0 +1,201 @@
+// Which key and modifier keys type a symbol on a real layout, and the refusal of a text with a
+// character the layout cannot produce.
+
+#include "core/platform/portal/PortalKeystrokeSender.h"
+#include "core/platform/wayland/KeymapReader.h"
+
+#include "support/TestText.h"
+
+#include <QtTest>
+
+#include <xkbcommon/xkbcommon.h>
+
+using kv::wayland::KeymapReader;
+
+namespace {
+
+// The level-one symbol names of evdev key codes on a layout: the reader's answer read back
+// through the layout's own description, not through the reader.
+QStringList symbolNames(const std::string &layout, const std::string &variant,
+                        const std::vector<std::uint32_t> &keys)
+{
+    xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
+    const xkb_rule_names names {"evdev", "pc105", layout.c_str(), variant.c_str(), ""};
+    xkb_keymap *keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    QStringList out;
+    for (const std::uint32_t key : keys) {
+        const xkb_keysym_t *syms = nullptr;
+        char name[64] = {};
+        if (xkb_keymap_key_get_syms_by_level(keymap, key + 8, 0, 0, &syms) == 1)
+            xkb_keysym_get_name(syms[0], name, sizeof name);
+        out << QString::fromLatin1(name);
+    }
+    xkb_keymap_unref(keymap);
+    xkb_context_unref(context);
+    return out;
+}
+
+} // namespace
+
+class tst_KeymapReader : public QObject {
+    Q_OBJECT
+
+private slots:
+    void placesSymbols_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("symbol"); // a keysym name
+        QTest::addColumn<int>("key"); // evdev code, 0: the layout has no key for it
+        QTest::addColumn<QStringList>("modifiers"); // the held keys' level-one symbols
+
+        const QStringList none;
+        const QStringList shift {"Shift_L"};
+        const QStringList altGr {"ISO_Level3_Shift"};
+        QTest::newRow("us plain letter") << "us"
+                                         << ""
+                                         << "a" << 30 << none;
+        QTest::newRow("us capital: Shift") << "us"
+                                           << ""
+                                           << "A" << 30 << shift;
+        QTest::newRow("us @ on 2") << "us"
+                                   << ""
+                                   << "at" << 3 << shift;
+        QTest::newRow("us Tab") << "us"
+                                << ""
+                                << "Tab" << 15 << none;
+        QTest::newRow("us Return, not the keypad's") << "us"
+                                                     << ""
+                                                     << "Return" << 28 << none;
+        QTest::newRow("us has no é") << "us"
+                                     << ""
+                                     << "eacute" << 0 << none;
+        QTest::newRow("us has no €") << "us"
+                                     << ""
+                                     << "EuroSign" << 0 << none;
+        QTest::newRow("altgr-intl é: AltGr") << "us"
+                                             << "altgr-intl"
+                                             << "eacute" << 18 << altGr;
+        QTest::newRow("de z on the y key") << "de"
+                                           << ""
+                                           << "z" << 21 << none;
+        QTest::newRow("de ß on its own key") << "de"
+                                             << ""
+                                             << "ssharp" << 12 << none;
+        QTest::newRow("de @: AltGr+Q") << "de"
+                                       << ""
+                                       << "at" << 16 << altGr;
+        QTest::newRow("de €: AltGr+E") << "de"
+                                       << ""
+                                       << "EuroSign" << 18 << altGr;
+        QTest::newRow("de ¿: level four")
+            << "de"
+            << ""
+            << "questiondown" << 12 << QStringList {"Shift_L", "ISO_Level3_Shift"};
+        QTest::newRow("de é only by a dead key") << "de"
+                                                 << ""
+                                                 << "eacute" << 0 << none;
+        QTest::newRow("fr é on 2") << "fr"
+                                   << ""
+                                   << "eacute" << 3 << none;
+        QTest::newRow("fr A on the q key") << "fr"
+                                           << ""
+                                           << "A" << 16 << shift;
+    }
+
+    void placesSymbols()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, variant);
+        QFETCH(QString, symbol);
+        QFETCH(int, key);
+        QFETCH(QStringList, modifiers);
+
+        const auto reader = KeymapReader::fromNames(layout.toStdString(), variant.toStdString());
+        QVERIFY(reader);
+        const xkb_keysym_t keysym
+            = xkb_keysym_from_name(symbol.toLatin1().constData(), XKB_KEYSYM_NO_FLAGS);
+        QVERIFY(keysym != XKB_KEY_NoSymbol);
+        const auto press = reader->find(keysym);
+        if (key == 0) {
+            QVERIFY2(!press, "a placement for a symbol the layout lacks");
+            return;
+        }
+        QVERIFY(press);
+        QCOMPARE(int(press->key), key);
+        QCOMPARE(symbolNames(layout.toStdString(), variant.toStdString(), press->modifiers),
+                 modifiers);
+    }
+
+    void findsTheAltKey()
+    {
+        const auto reader = KeymapReader::fromNames("us");
+        QVERIFY(reader);
+        const auto alt = reader->modifierKey("Mod1");
+        QVERIFY(alt);
+        QCOMPARE(symbolNames("us", "", {*alt}), QStringList {"Alt_L"});
+    }
+
+    void refusesTextsTheLayoutCannotType_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QStringList>("texts"); // keystroke notation, as the user wrote it
+        QTest::addColumn<QString>("named"); // what the message names; empty: nothing refused
+
+        QTest::newRow("all on de")
+            << "de" << QStringList {"{u}{s}{@}", "{TAB}", "{€}{ß}", "%{f}"} << "";
+        QTest::newRow("é on de, in the second text")
+            << "de" << QStringList {"{u}", "{p}{é}{ß}"} << "the character \"é\"";
+        QTest::newRow("the first missing one is named")
+            << "us" << QStringList {"{a}{ß}{€}"} << "the character \"ß\"";
+        QTest::newRow("€ on us") << "us" << QStringList {"{€}"} << "the character \"€\"";
+        QTest::newRow("all on fr") << "fr" << QStringList {"{é}{€}{@}{A}"} << "";
+    }
+
+    void refusesTextsTheLayoutCannotType()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, named);
+
+        const auto reader = KeymapReader::fromNames(layout.toStdString());
+        QVERIFY(reader);
+        std::vector<std::string> keyTexts;
+        for (const QString &text : texts)
+            keyTexts.push_back(kv::test::cp(text.toStdString().c_str()));
+        const QString message = QString::fromStdString(
+            kv::portal::PortalKeystrokeSender::unproducible(*reader, keyTexts));
+        if (named.isEmpty()) {
+            QCOMPARE(message, QString());
+            return;
+        }
+        QVERIFY2(message.contains(named), qPrintable(message));
+        QVERIFY2(message.contains("Nothing was typed."), qPrintable(message));
+    }
+
+    void readsAKeymapInTextForm()
+    {
+        // The compositor hands its keymap as text; the layout index picks among its groups.
+        xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
+        const xkb_rule_names names {"evdev", "pc105", "us,de", "", ""};
+        xkb_keymap *keymap
+            = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        char *text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
+        const std::string keymapText(text);
+        free(text);
+        xkb_keymap_unref(keymap);
+        xkb_context_unref(context);
+
+        const auto us = KeymapReader::fromText(keymapText, 0);
+        const auto de = KeymapReader::fromText(keymapText, 1);
+        QVERIFY(us && de);
+        QCOMPARE(int(us->find(XKB_KEY_z)->key), 44);
+        QCOMPARE(int(de->find(XKB_KEY_z)->key), 21);
+        QVERIFY(!us->find(XKB_KEY_EuroSign));
+        QVERIFY(de->find(XKB_KEY_EuroSign));
+        QVERIFY(!KeymapReader::fromText("xkb_keymap { not a keymap", 0));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_KeymapReader)
+#include "tst_keymap_reader.moc"

@@ -1,0 +1,243 @@
+#include "PortalDesktop.h"
+
+#include "TargetRecording.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace kv::e2e {
+
+namespace {
+
+QString script(const char *name)
+{
+    return QStringLiteral(KV_DESKTOPS_DIR "/") + QLatin1String(name);
+}
+
+} // namespace
+
+QString PortalDesktop::headless() const
+{
+    return script(m_shell == Shell::Kde ? "kde-headless" : "gnome-headless");
+}
+
+QString PortalDesktop::missingTools(Shell shell)
+{
+    QStringList missing;
+    if (shell == Shell::Kde) {
+        for (const char *tool : {"kwin_wayland", "dbus-daemon", "gdbus"})
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                missing << QLatin1String(tool);
+        if (!QFileInfo::exists(
+                QStringLiteral("/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde")))
+            missing << QStringLiteral("xdg-desktop-portal-kde");
+        return missing.join(QStringLiteral(", "));
+    }
+    for (const char *tool : {"gnome-shell", "gst-launch-1.0", "pipewire", "wireplumber",
+                             "dbus-daemon", "gdbus", "gsettings"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            missing << QLatin1String(tool);
+    for (const char *file : {"/usr/libexec/gsd-media-keys", "/usr/libexec/xdg-desktop-portal-gnome",
+                             "/usr/lib/python3/dist-packages/pyatspi/__init__.py"})
+        if (!QFileInfo::exists(QLatin1String(file)))
+            missing << QLatin1String(file);
+    return missing.join(QStringLiteral(", "));
+}
+
+PortalDesktop::PortalDesktop(Shell shell)
+    : m_shell(shell)
+{
+    m_error = missingTools(shell);
+    if (!m_error.isEmpty()) {
+        m_error.prepend(QStringLiteral("not installed: "));
+        return;
+    }
+    if (!m_folder.isValid()) {
+        m_error = QStringLiteral("no temporary folder");
+        return;
+    }
+    QProcess up;
+    up.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    up.start(headless(), {QStringLiteral("start"), m_folder.path()});
+    if (!up.waitForFinished(120000) || up.exitCode() != 0) {
+        m_error = QStringLiteral("the desktop did not start (exit %1)").arg(up.exitCode());
+        return;
+    }
+    m_environment = QProcessEnvironment::systemEnvironment();
+    m_environment.remove(QStringLiteral("DISPLAY"));
+    for (const QString &line : QString::fromUtf8(up.readAllStandardOutput()).split(u'\n')) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals > 0)
+            m_environment.insert(line.left(equals), line.mid(equals + 1));
+    }
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    // Qt programs show their windows to the accessibility bus, where journeys read them.
+    m_environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    m_home = m_environment.value(QStringLiteral("HOME"));
+    if (m_shell == Shell::Kde) {
+        m_ready = true;
+        return;
+    }
+
+    m_driver = start(script("gnome-driver"), {}, Output::Pipe);
+    if (!m_driver || driverLine(30000) != "ready") {
+        m_error = QStringLiteral("the desktop driver did not start");
+        return;
+    }
+    // The shell starts in its overview; a user's first key leaves it.
+    m_ready = driver(QStringLiteral("keys Escape"));
+    if (!m_ready)
+        m_error = QStringLiteral("the desktop driver does not press keys");
+}
+
+PortalDesktop::~PortalDesktop()
+{
+    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
+        QProcess &process = **it;
+        if (process.state() == QProcess::NotRunning)
+            continue;
+        process.terminate();
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+    if (m_folder.isValid())
+        QProcess::execute(headless(), {QStringLiteral("stop"), m_folder.path()});
+}
+
+QProcess *PortalDesktop::start(const QString &program, const QStringList &args, Output output)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(program);
+    process->setArguments(args);
+    process->setProcessEnvironment(m_environment);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (output == Output::Discard) {
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->setStandardOutputFile(QProcess::nullDevice());
+    }
+    // A crashed test must not leave clients behind.
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    process->start();
+    if (!process->waitForStarted(5000))
+        return nullptr;
+    m_processes.push_back(std::move(process));
+    return m_processes.back().get();
+}
+
+int PortalDesktop::run(const QString &program, const QStringList &args, QString *output,
+                       int timeoutMs)
+{
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(3000);
+        return -1;
+    }
+    if (output)
+        *output = QString::fromUtf8(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+bool PortalDesktop::driver(const QString &command, int timeoutMs)
+{
+    if (!m_driver || m_driver->state() != QProcess::Running)
+        return false;
+    m_driver->write(command.toUtf8() + '\n');
+    m_driver->waitForBytesWritten(5000);
+    const QByteArray answer = driverLine(timeoutMs);
+    if (answer != "ok")
+        qWarning("desktop driver: %s -> %s", qPrintable(command), answer.constData());
+    return answer == "ok";
+}
+
+bool PortalDesktop::startTarget(TargetRecording &target)
+{
+    target.setProcess(start(QStringLiteral(KV_TARGET_PATH), target.arguments()));
+    if (!target.isRunning())
+        return false;
+    if (!m_driver) {
+        // No driver to probe with (KDE): the window has the focus once it maps, shortly after
+        // the target answers.
+        const bool answers = target.clear();
+        QThread::msleep(1000);
+        return answers;
+    }
+    // A new window gets the focus once it maps; until then the probe key goes elsewhere.
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (typeText(QStringLiteral("k"))
+            && target.waitForText(QStringLiteral("k"), 500).endsWith(u'k'))
+            return target.clear();
+        QThread::msleep(250);
+    }
+    if (!target.isRunning())
+        qWarning("kv_target ended early");
+    return false;
+}
+
+QByteArray PortalDesktop::driverLine(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!m_driver->canReadLine())
+        if (deadline.hasExpired() || !m_driver->waitForReadyRead(int(deadline.remainingTime())))
+            return {};
+    return m_driver->readLine().trimmed();
+}
+
+bool PortalDesktop::pressKeys(const QString &chords)
+{
+    return driver(QStringLiteral("keys ") + chords);
+}
+
+bool PortalDesktop::typeText(const QString &text)
+{
+    return driver(QStringLiteral("type ") + text);
+}
+
+bool PortalDesktop::screenshot(const QString &name)
+{
+    QDir().mkpath(QStringLiteral(KV_SCREENSHOT_DIR));
+    const QString file = QStringLiteral(KV_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+    if (m_shell == Shell::Kde)
+        return run(script("kde-screenshot"), {file}) == 0;
+    return driver(QStringLiteral("shot ") + file);
+}
+
+QStringList PortalDesktop::waitForWindowText(const QString &program, const QString &must,
+                                             int timeoutSeconds)
+{
+    QString output;
+    if (run(script("window-texts"), {program, must, QString::number(timeoutSeconds)}, &output,
+            (timeoutSeconds + 20) * 1000)
+        != 0)
+        return {};
+    return output.split(u'\n', Qt::SkipEmptyParts);
+}
+
+QProcess *PortalDesktop::answerConsent(bool allow, int timeoutSeconds)
+{
+    return start(script("portal-consent"),
+                 {allow ? QStringLiteral("allow") : QStringLiteral("decline"),
+                  QString::number(timeoutSeconds)});
+}
+
+bool PortalDesktop::setLayout(const QString &layout)
+{
+    return run(QStringLiteral("gsettings"),
+               {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.input-sources"),
+                QStringLiteral("sources"), QStringLiteral("[('xkb', '%1')]").arg(layout)})
+        == 0;
+}
+
+} // namespace kv::e2e

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+class QProcess;
+
+namespace kv::e2e {
+
+class TargetRecording;
+
+// A private headless desktop reached through the desktop portal, for one test executable:
+// start it in initTestCase. GNOME (gnome-shell 43, about 15 s): keys are pressed and
+// screenshots taken through mutter's own remote-desktop and screen-cast interfaces
+// (desktops/gnome-driver); the portal's consent question is answered through the accessibility
+// bus (desktops/portal-consent). KDE (kwin_wayland 5.27, virtual backend): no driver; its portal
+// asks nothing for keyboard-only sessions. Children started here are native Wayland clients of
+// that desktop.
+class PortalDesktop {
+public:
+    enum class Shell { Gnome, Kde };
+    explicit PortalDesktop(Shell shell = Shell::Gnome);
+    ~PortalDesktop();
+    PortalDesktop(const PortalDesktop &) = delete;
+    PortalDesktop &operator=(const PortalDesktop &) = delete;
+
+    // Programs the desktop needs that are not installed, empty when all are there.
+    static QString missingTools(Shell shell = Shell::Gnome);
+
+    bool isReady() const { return m_ready; }
+    const QString &error() const { return m_error; }
+    // For children: the desktop's buses, runtime folder, HOME, Wayland display; Qt on Wayland.
+    QProcessEnvironment environment() const { return m_environment; }
+    const QString &home() const { return m_home; }
+
+    // Starts a child on the desktop, owned and stopped by it.
+    enum class Output { Discard, Pipe };
+    QProcess *start(const QString &program, const QStringList &args,
+                    Output output = Output::Discard);
+    // Runs a tool in the desktop's environment; its exit code (-1: did not run) and output.
+    int run(const QString &program, const QStringList &args, QString *output = nullptr,
+            int timeoutMs = 30000);
+
+    // Starts kv_target as a native Wayland client and waits until its box has the keyboard
+    // focus (a key typed through the driver arrives); the box is empty afterwards.
+    bool startTarget(TargetRecording &target);
+    // Presses chords in X keysym names ("ctrl+alt+q", "Escape"); types plain us-layout text.
+    bool pressKeys(const QString &chords);
+    bool typeText(const QString &text);
+    // A PNG of the screen in the journeys' screenshot folder (GNOME: through mutter's screen
+    // cast; KDE: KWin's ScreenShot2); false when none was taken.
+    bool screenshot(const QString &name);
+    // Waits until a visible window of the program (by its application name) shows a text that
+    // holds must, as the accessibility bus reads it; all its texts then (empty when none came).
+    QStringList waitForWindowText(const QString &program, const QString &must,
+                                  int timeoutSeconds = 20);
+    // Starts answering the portal's next question (allow or decline); wait on the process.
+    QProcess *answerConsent(bool allow, int timeoutSeconds = 30);
+    // The keyboard layout, as GNOME's input-source setting (e.g. "de", "us+altgr-intl").
+    bool setLayout(const QString &layout);
+
+private:
+    QString headless() const;
+    bool driver(const QString &command, int timeoutMs = 30000);
+    QByteArray driverLine(int timeoutMs);
+
+    Shell m_shell;
+    QTemporaryDir m_folder;
+    QString m_home;
+    QProcessEnvironment m_environment;
+    bool m_ready = false;
+    QString m_error;
+    QProcess *m_driver = nullptr;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+} // namespace kv::e2e
