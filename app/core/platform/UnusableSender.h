@@ -22,6 +22,7 @@ public:
     void restoreFocus() override { }
     bool focusIsRemembered() override { return false; }
     bool rememberedNoWindow() override { return false; }
+    bool rememberedOwnWindow() override { return false; }
 
 private:
     std::string m_reason;

@@ -13,6 +13,8 @@ public:
     virtual bool isRemembered() = 0;
     // True when no window was active when remember() was called.
     virtual bool rememberedNone() = 0;
+    // True when the window active at remember() was one of a running Keyvane (isKeyvaneWindow).
+    virtual bool rememberedOwn() = 0;
 };
 
 } // namespace kv::portal

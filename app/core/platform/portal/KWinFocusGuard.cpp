@@ -1,5 +1,7 @@
 #include "core/platform/portal/KWinFocusGuard.h"
 
+#include "core/platform/OwnWindows.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QEventLoop>
@@ -57,7 +59,8 @@ std::optional<QString> KWinFocusGuard::activeWindow()
     script.write(QStringLiteral(
                      "const w = workspace.activeClient;\n"
                      "callDBus(\"%1\", \"%2\", \"org.keyvane.FocusReport\", "
-                     "\"report\", w ? w.internalId + \" \" + w.pid + \" \" + w.caption : \"\");\n")
+                     "\"report\", w ? w.internalId + \" \" + w.pid + \" \" + w.resourceClass + \" \" + "
+                     "w.caption : \"\");\n")
                      .arg(QDBusConnection::sessionBus().baseService(), kPath)
                      .toUtf8());
     script.flush();
@@ -103,6 +106,14 @@ bool KWinFocusGuard::isRemembered()
 bool KWinFocusGuard::rememberedNone()
 {
     return m_remembered && m_remembered->isEmpty();
+}
+
+bool KWinFocusGuard::rememberedOwn()
+{
+    if (!m_remembered)
+        return false;
+    const QStringList fields = m_remembered->split(QLatin1Char(' '));
+    return fields.size() > 2 && isKeyvaneWindow(fields.at(2).toStdString());
 }
 
 } // namespace kv::portal

@@ -23,9 +23,11 @@ public:
     void remember() override;
     bool isRemembered() override;
     bool rememberedNone() override;
+    bool rememberedOwn() override;
 
 public slots:
-    // Called by the script: the active window's id, empty when none is active.
+    // Called by the script: the active window's id, pid, class and caption separated by spaces,
+    // empty when none is active.
     Q_SCRIPTABLE void report(const QString &window);
 
 private:

@@ -337,6 +337,11 @@ bool PortalKeystrokeSender::rememberedNoWindow()
     return m_options.guard && m_options.guard->rememberedNone();
 }
 
+bool PortalKeystrokeSender::rememberedOwnWindow()
+{
+    return m_options.guard && m_options.guard->rememberedOwn();
+}
+
 bool PortalKeystrokeSender::waitForOwnWindowsGone()
 {
     // With no way to learn the active window, the keys must at least not land in one of ours:

@@ -56,6 +56,7 @@ public:
     void restoreFocus() override;
     bool focusIsRemembered() override;
     bool rememberedNoWindow() override;
+    bool rememberedOwnWindow() override;
 
     // The message naming the first character (or key) of the texts that the keymap cannot
     // produce; empty when it produces them all.

@@ -1,5 +1,6 @@
 #include "core/platform/wayland/VirtualKeyboardSender.h"
 
+#include "core/platform/OwnWindows.h"
 #include "core/platform/posix/UniqueFd.h"
 #include "core/platform/wayland/TextKeymap.h"
 #include "core/platform/x11/KeyNotation.h"
@@ -150,13 +151,18 @@ void VirtualKeyboardSender::rememberFocus()
 {
     m_remembered = nullptr;
     m_noWindowFocused = false;
+    m_ownWindowFocused = false;
     Connection *c = connection();
     if (!c || !c->toplevels)
         return; // no way to know the active window: the keys go where the focus is
     const ToplevelWatch::Toplevel *active = c->toplevels->activated();
-    // A window of ours is never where keys are meant to go.
-    if (!active || active->appId == m_ownAppId) {
+    if (!active) {
         m_noWindowFocused = true;
+        return;
+    }
+    // A window of a running Keyvane (this one or another) is never where keys are meant to go.
+    if (active->appId == m_ownAppId || isKeyvaneWindow(active->appId)) {
+        m_ownWindowFocused = true;
         return;
     }
     m_remembered = active;
@@ -165,6 +171,11 @@ void VirtualKeyboardSender::rememberFocus()
 bool VirtualKeyboardSender::rememberedNoWindow()
 {
     return m_noWindowFocused;
+}
+
+bool VirtualKeyboardSender::rememberedOwnWindow()
+{
+    return m_ownWindowFocused;
 }
 
 bool VirtualKeyboardSender::focusIsRemembered()

@@ -43,6 +43,7 @@ public:
     void restoreFocus() override;
     bool focusIsRemembered() override;
     bool rememberedNoWindow() override;
+    bool rememberedOwnWindow() override;
 
 private:
     struct Connection;
@@ -57,6 +58,7 @@ private:
     // The toplevel activated when the focus was remembered; owned by the connection's watch.
     const ToplevelWatch::Toplevel *m_remembered = nullptr;
     bool m_noWindowFocused = false;
+    bool m_ownWindowFocused = false;
 };
 
 } // namespace kv::wayland
