@@ -1,3 +1,4 @@
+#include "core/platform/qt/DesktopHotkeyListener.h"
 #include "core/platform/qt/QtPlatform.h"
 #include "setup/Disclaimer_frm.h"
 
@@ -15,8 +16,14 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Keyvane Setup"));
-    kv::QtPlatform desktop(QStringLiteral("Keyvane Setup"));
-    kv::setPlatform(&desktop.platform());
+    const QString title = QStringLiteral("Keyvane Setup");
+    kv::QtPlatform desktop(title);
+    // The installer registers the hotkey with the desktop's own shortcut service where it has one.
+    kv::DesktopHotkeyListener hotkeys(desktop.platform().session().hotkey);
+    kv::Platform::Services services = desktop.platform().services();
+    services.hotkeys = &hotkeys;
+    kv::Platform installer(services, title);
+    kv::setPlatform(&installer);
 
     (new kv::installer::Disclaimer_frm)->show();
     return app.exec();

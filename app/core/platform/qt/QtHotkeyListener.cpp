@@ -1,8 +1,5 @@
 #include "core/platform/qt/QtHotkeyListener.h"
 
-#include "core/platform/gnome/GnomeKeybinding.h"
-#include "core/platform/kde/KGlobalAccelHotkey.h"
-
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -77,26 +74,6 @@ HotkeyStatus QtHotkeyListener::status(const std::filesystem::path &listener,
     if (result.message.empty() && result.state == HotkeyStatus::State::Failed)
         result.message = "the hotkey listener failed";
     return result;
-}
-
-std::optional<DesktopHotkey> QtHotkeyListener::registerWithDesktop(
-    const std::filesystem::path &program, char letter)
-{
-    switch (m_kind) {
-    case HotkeyKind::GSettings: {
-        const auto made = gnome::GnomeKeybinding::install(program, letter);
-        return DesktopHotkey { "a GNOME keyboard shortcut", made.ok, made.reason };
-    }
-    case HotkeyKind::KGlobalAccel: {
-        const auto made = kde::KGlobalAccelHotkey::install(letter);
-        return DesktopHotkey {"a KDE global shortcut", made.ok, made.reason};
-    }
-    case HotkeyKind::Listener:
-    case HotkeyKind::SwayBinding:
-    case HotkeyKind::None:
-        break;
-    }
-    return std::nullopt;
 }
 
 } // namespace kv

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/platform/HotkeyListener.h"
-#include "core/platform/SessionKind.h"
 
 namespace kv {
 
@@ -10,25 +9,16 @@ namespace kv {
 // (0 grabbed, 2 held by another program, 3 no listener or no answer, 4 no such entry or no
 // hotkey) with the reason on its standard error.
 //
-// On GNOME the hotkey is a custom keybinding of GNOME's own instead.
+// Registering the hotkey with a desktop's own shortcut service is the installer's alone (see
+// DesktopHotkeyListener), so the program itself never loads those services' libraries.
 class QtHotkeyListener : public HotkeyListener {
 public:
-    // kind: how this session registers the hotkey (the session decision's answer).
-    explicit QtHotkeyListener(HotkeyKind kind = HotkeyKind::Listener)
-        : m_kind(kind)
-    {
-    }
     bool start(const std::filesystem::path &listener) override;
     HotkeyStatus status(const std::filesystem::path &listener, const std::string &entry,
                         int timeoutMs) override;
-    std::optional<DesktopHotkey> registerWithDesktop(const std::filesystem::path &program,
-                                                     char letter) override;
 
     // The state an exit status of the status query stands for.
     static HotkeyStatus::State stateOf(int exitStatus);
-
-private:
-    HotkeyKind m_kind;
 };
 
 } // namespace kv

@@ -116,7 +116,7 @@ struct QtPlatform::Impl {
     QtFolderBrowser folderBrowser;
     QtSystemRestart restart;
     Session session = probeSession(folder.programFolder());
-    QtHotkeyListener hotkeys {session.hotkey};
+    QtHotkeyListener hotkeys;
     std::unique_ptr<portal::FocusGuard> focusGuard = makeGuard(session);
     std::unique_ptr<KeystrokeSender> keys = makeSender(session, folder, focusGuard.get());
 };
