@@ -183,20 +183,19 @@ void InstallSequence::makeShortcuts(const QString &hotkey)
         return;
     case HotkeyKind::GSettings:
     case HotkeyKind::KGlobalAccel:
-        if (const auto desktop
-            = platform().hotkeys().registerWithDesktop(program, hotkey.at(0).toLatin1())) {
-            const QString service = QString::fromStdString(desktop->service);
-            if (desktop->ok)
-                m_registered
-                    = QStringLiteral("Ctrl+Alt+%1 is registered as %2.").arg(hotkey, service);
-            else
-                m_problems << QStringLiteral("Ctrl+Alt+%1 could not be registered as %2: %3.")
-                                  .arg(hotkey, service, QString::fromStdString(desktop->reason));
-            return;
-        }
-        break;
     case HotkeyKind::Listener:
         break;
+    }
+    // The hotkey service says whether the desktop's own shortcut service takes the key.
+    if (const auto desktop
+        = platform().hotkeys().registerWithDesktop(program, hotkey.at(0).toLatin1())) {
+        const QString service = QString::fromStdString(desktop->service);
+        if (desktop->ok)
+            m_registered = QStringLiteral("Ctrl+Alt+%1 is registered as %2.").arg(hotkey, service);
+        else
+            m_problems << QStringLiteral("Ctrl+Alt+%1 could not be registered as %2: %3.")
+                              .arg(hotkey, service, QString::fromStdString(desktop->reason));
+        return;
     }
     // The listener starts with every session through its autostart entry, and now at once.
     const std::int32_t autostart
