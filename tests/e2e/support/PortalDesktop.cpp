@@ -1,5 +1,7 @@
 #include "PortalDesktop.h"
 
+#include "ChildProcess.h"
+
 #include "TargetRecording.h"
 
 #include <QDeadlineTimer>
@@ -10,7 +12,6 @@
 #include <QThread>
 
 #include <csignal>
-#include <sys/prctl.h>
 
 namespace kv::e2e {
 
@@ -115,19 +116,8 @@ PortalDesktop::~PortalDesktop()
 
 QProcess *PortalDesktop::start(const QString &program, const QStringList &args, Output output)
 {
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(program);
-    process->setArguments(args);
-    process->setProcessEnvironment(m_environment);
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (output == Output::Discard) {
-        process->setStandardInputFile(QProcess::nullDevice());
-        process->setStandardOutputFile(QProcess::nullDevice());
-    }
-    // A crashed test must not leave clients behind.
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    process->start();
-    if (!process->waitForStarted(5000))
+    auto process = startChild(program, args, m_environment, output == Output::Pipe);
+    if (!process)
         return nullptr;
     m_processes.push_back(std::move(process));
     return m_processes.back().get();

@@ -1,5 +1,7 @@
 #include "SwayDesktop.h"
 
+#include "ChildProcess.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -13,7 +15,6 @@
 #include <QThread>
 
 #include <pwd.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,19 +122,8 @@ QProcessEnvironment SwayDesktop::environment() const
 QProcess *SwayDesktop::launch(const QString &program, const QStringList &args, Output output,
                               const QProcessEnvironment &environment)
 {
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(program);
-    process->setArguments(args);
-    process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (output == Output::Discard) {
-        process->setStandardInputFile(QProcess::nullDevice());
-        process->setStandardOutputFile(QProcess::nullDevice());
-    }
-    // A crashed test must not leave a compositor behind.
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    process->start();
-    if (!process->waitForStarted(5000))
+    auto process = startChild(program, args, environment, output == Output::Pipe);
+    if (!process)
         return nullptr;
     m_processes.push_back(std::move(process));
     return m_processes.back().get();

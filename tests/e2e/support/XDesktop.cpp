@@ -1,5 +1,7 @@
 #include "XDesktop.h"
 
+#include "ChildProcess.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -12,7 +14,6 @@
 #include <X11/keysym.h>
 
 #include <csignal>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace kv::e2e
@@ -107,19 +108,8 @@ QProcessEnvironment XDesktop::environment() const
 
 QProcess *XDesktop::launch(const QString &program, const QStringList &args, Output output)
 {
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(program);
-    process->setArguments(args);
-    process->setProcessEnvironment(environment());
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (output == Output::Discard) {
-        process->setStandardInputFile(QProcess::nullDevice());
-        process->setStandardOutputFile(QProcess::nullDevice());
-    }
-    // A crashed test must not leave servers behind.
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    process->start();
-    if (!process->waitForStarted(5000))
+    auto process = startChild(program, args, environment(), output == Output::Pipe);
+    if (!process)
         return nullptr;
     m_processes.push_back(std::move(process));
     return m_processes.back().get();

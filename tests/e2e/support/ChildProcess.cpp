@@ -1,0 +1,29 @@
+#include "ChildProcess.h"
+
+#include <QProcess>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace kv::e2e {
+
+std::unique_ptr<QProcess> startChild(const QString &program, const QStringList &args,
+                                     const QProcessEnvironment &environment, bool piped)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(program);
+    process->setArguments(args);
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!piped) {
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->setStandardOutputFile(QProcess::nullDevice());
+    }
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    process->start();
+    if (!process->waitForStarted(5000))
+        return nullptr;
+    return process;
+}
+
+} // namespace kv::e2e

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QProcess;
+
+namespace kv::e2e {
+
+// Starts a child of a test desktop (a server, a tool, a program under test) with this
+// environment: its standard error goes to the test's, its standard input and output are pipes
+// only when piped is set, and it dies with the test process, so a crashed test leaves nothing
+// behind. nullptr when it could not start.
+std::unique_ptr<QProcess> startChild(const QString &program, const QStringList &args,
+                                     const QProcessEnvironment &environment, bool piped);
+
+} // namespace kv::e2e
