@@ -47,7 +47,9 @@ QString UnsupportedReason()
 
 QString SupportedSystemsText()
 {
-    return QStringLiteral("Linux on X11; on Wayland: sway, Hyprland, river, labwc, wayfire");
+    return QStringLiteral(
+        "Linux on X11; on Wayland: GNOME, KDE Plasma, sway, Hyprland, river, labwc, "
+        "wayfire");
 }
 
 } // namespace kv
