@@ -26,4 +26,18 @@ std::unique_ptr<QProcess> startChild(const QString &program, const QStringList &
     return process;
 }
 
+void stopChildren(std::vector<std::unique_ptr<QProcess>> &children)
+{
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        QProcess &process = **it;
+        if (process.state() == QProcess::NotRunning)
+            continue;
+        process.terminate();
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+}
+
 } // namespace kv::e2e

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QProcess;
 
@@ -16,5 +17,9 @@ namespace kv::e2e {
 // behind. nullptr when it could not start.
 std::unique_ptr<QProcess> startChild(const QString &program, const QStringList &args,
                                      const QProcessEnvironment &environment, bool piped);
+
+// Stops the children still running, the last started first (clients before their servers):
+// asked to end, then killed when they do not within three seconds.
+void stopChildren(std::vector<std::unique_ptr<QProcess>> &children);
 
 } // namespace kv::e2e

@@ -100,16 +100,7 @@ PortalDesktop::PortalDesktop(Shell shell)
 
 PortalDesktop::~PortalDesktop()
 {
-    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
-        QProcess &process = **it;
-        if (process.state() == QProcess::NotRunning)
-            continue;
-        process.terminate();
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
+    stopChildren(m_processes);
     if (m_folder.isValid())
         QProcess::execute(headless(), {QStringLiteral("stop"), m_folder.path()});
 }

@@ -74,16 +74,7 @@ XDesktop::XDesktop()
 XDesktop::~XDesktop()
 {
     // Clients first, the server last.
-    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
-        QProcess &process = **it;
-        if (process.state() == QProcess::NotRunning)
-            continue;
-        process.terminate();
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
+    stopChildren(m_processes);
 }
 
 QString XDesktop::missingTools()
