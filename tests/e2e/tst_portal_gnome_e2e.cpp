@@ -1,16 +1,12 @@
 // The desktop portal's keystroke sender on a real GNOME desktop (gnome-shell 43, headless):
 // keys with modifiers from the live keymap on two layouts, the refusal of a character the
-// layout lacks, and the user's consent given and declined.
-
-// Before Qt's headers: GIO names struct fields after Qt's keywords.
-#include <gio/gio.h>
+// layout lacks, and the user's consent given and declined; the real installer registering the
+// hotkey as a GNOME custom keybinding that starts the installed Keyvane.
 
 #include "Journey.h"
 #include "PortalDesktop.h"
 #include "TargetRecording.h"
 
-#include "core/platform/gnome/GnomeKeybinding.h"
-#include "store/Cp1252.h"
 #include "store/EntryLine.h"
 #include "store/Holders.h"
 
@@ -23,11 +19,9 @@ using kv::e2e::TargetRecording;
 namespace {
 
 constexpr const char *kAdmin = "unlockme";
-
-std::string bytes(const QString &text)
-{
-    return kv::cp1252::fromUtf8(text.toStdString()).value();
-}
+const QString kMediaKeys = QStringLiteral("org.gnome.settings-daemon.plugins.media-keys");
+const QString kBindings
+    = QStringLiteral("/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/");
 
 } // namespace
 
@@ -53,6 +47,41 @@ class tst_PortalGnome : public QObject {
             return QString::fromUtf8(process->readLine()).trimmed();
         }
     };
+    // GNOME's custom keybindings as gsettings reads and writes them in the desktop's session:
+    // values in GVariant text, entries by the last part of their path.
+    static constexpr const char *kEntryKeys[] = {"name", "command", "binding"};
+    static QString entrySchema(const QString &name)
+    {
+        return QStringLiteral("org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:")
+            + kBindings + name + u'/';
+    }
+    static QString listed(const QStringList &names)
+    {
+        QStringList paths;
+        for (const QString &name : names)
+            paths << u'\'' + kBindings + name + QStringLiteral("/'");
+        return u'[' + paths.join(QStringLiteral(", ")) + u']';
+    }
+    QString setting(const QStringList &args)
+    {
+        QString value;
+        return m_desktop->run("gsettings", args, &value) == 0 ? value.trimmed() : QString();
+    }
+    QString entry(const QString &name, const QString &key)
+    {
+        return setting({"get", entrySchema(name), key});
+    }
+    QString list() { return setting({"get", kMediaKeys, "custom-keybindings"}); }
+    bool setEntry(const QString &name, const QString &key, const QString &value)
+    {
+        return m_desktop->run("gsettings", {"set", entrySchema(name), key, value}) == 0;
+    }
+    bool setList(const QStringList &names)
+    {
+        return m_desktop->run("gsettings", {"set", kMediaKeys, "custom-keybindings", listed(names)})
+            == 0;
+    }
+
     Sender sender()
     {
         return {m_desktop->start(QStringLiteral(KV_KEYSDRIVER_PATH), {QStringLiteral("--portal")},
@@ -168,8 +197,8 @@ private slots:
         h.txtQuestion = "Pet?";
         h.lstDesc.push_back(
             kv::entryline::build(kv::Entry {"Mail",
-                                            bytes(user),
-                                            bytes(password),
+                                            kv::e2e::codePageBytes(user),
+                                            kv::e2e::codePageBytes(password),
                                             "{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}",
                                             {},
                                             'P'}));
@@ -213,46 +242,57 @@ private slots:
         QVERIFY2(received == expected, kv::e2e::describeDifference(received, expected));
     }
 
-    // The installer's GNOME keybinding, written into the desktop's own settings store: the
-    // media-keys daemon takes it at once, and Ctrl+Alt+Q over the target starts Keyvane.
-    void hotkeyStartsKeyvane()
+    // The real installer from the shipped setup folder, driven with the user's keys: it
+    // registers Ctrl+Alt+Q as a GNOME custom keybinding beside the user's own and says so, starts
+    // no X11 listener (both would want the key), and the key over the target starts the
+    // installed Keyvane: its first run, and with a password file its password window.
+    void installThenHotkeyStartsKeyvane()
     {
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        const QString program = kv::e2e::copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
-        QVERIFY(!program.isEmpty());
-        kv::Holders h;
-        h.txtAdmin = kAdmin;
-        h.txtQuestion = "Pet?";
-        h.lstDesc.push_back(kv::entryline::build(
-            kv::Entry {"Mail", "alice", "pw", "{@USER@}  {TAB}  {@PASSWORD@}", {}, 'P'}));
-        QVERIFY(kv::e2e::writePassFile(folder.filePath("Pw.kvn"), h).ok);
-        // This process writes the desktop's settings as the installer would in the session.
-        const QProcessEnvironment env = m_desktop->environment();
-        for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "GSETTINGS_BACKEND", "XDG_RUNTIME_DIR",
-                                 "XDG_CONFIG_HOME", "HOME"})
-            qputenv(name, env.value(QLatin1String(name)).toUtf8());
-        const auto made = kv::gnome::GnomeKeybinding::install(program.toStdString(), 'q');
-        QVERIFY2(made.ok, made.reason.c_str());
-        // GIO's session-bus connection would end this process when the desktop's bus goes away
-        // at the end of the suite.
-        if (GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-            g_dbus_connection_set_exit_on_close(bus, FALSE);
-            g_object_unref(bus);
-        }
-        QString listed;
-        QCOMPARE(m_desktop->run(
-                     "gsettings",
-                     {"get", "org.gnome.settings-daemon.plugins.media-keys", "custom-keybindings"},
-                     &listed),
-                 0);
-        QVERIFY2(listed.contains(kv::gnome::GnomeKeybinding::kPath), qPrintable(listed));
+        // A binding of the user's own, as GNOME Settings' keyboard panel stores one.
+        const QStringList own {"'Terminal'", "'xterm -title \"a b\"'", "'<Super>t'"};
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(setEntry("custom0", kEntryKeys[i], own[i]));
+        QVERIFY(setList({"custom0"}));
+
+        const QString text
+            = m_desktop->install(QStringLiteral(KV_SETUP_FOLDER), "q", "gnome").join('\n');
+        QVERIFY2(text.contains("Setup Completed Successfully"), qPrintable(text));
+        QVERIFY2(text.contains("Ctrl+Alt+Q is registered as a GNOME keyboard shortcut."),
+                 qPrintable(text));
+
+        const QString home = m_desktop->home();
+        const QString program = home + "/Kvane/Kvane";
+        QCOMPARE(list(), listed({"custom0", "keyvane"}));
+        QCOMPARE(entry("keyvane", "name"), QStringLiteral("'Keyvane'"));
+        // The daemon splits the command as a shell would: the path is one quoted word.
+        QCOMPARE(entry("keyvane", "command"), "\"'" + program + "'\"");
+        QCOMPARE(entry("keyvane", "binding"), QStringLiteral("'<Control><Alt>q'"));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(entry("custom0", kEntryKeys[i]), own[i]);
+        QVERIFY(!QFileInfo::exists(home + "/.config/autostart/kvhotkey.desktop"));
+        QCOMPARE(kv::e2e::processOf(home + "/Kvane/kvhotkey"), 0);
 
         // The daemon takes the new binding from the settings store and asks the shell to grab
         // the key, both a moment after the write.
         QTest::qWait(2000);
         QVERIFY(m_desktop->typeText("x")); // the user works in the target
         QCOMPARE(m_target->waitForText("x"), QStringLiteral("x"));
+        QVERIFY(m_desktop->pressKeys("ctrl+alt+q"));
+        const QString agreement
+            = m_desktop->waitForWindowText("Keyvane", "Keyvane  -  Version 1.52").join('\n');
+        m_desktop->screenshot("gnome-first-run-agreement");
+        QVERIFY2(agreement.contains("I Agree"), qPrintable(agreement));
+        QVERIFY2(kv::e2e::processOf(program) != 0, "the running Keyvane is not the installed one");
+        QVERIFY(!QFileInfo::exists(home + "/Kvane/Pw.kvn"));
+        QVERIFY(m_desktop->pressKeys("alt+d")); // "I Disagree" ends the first run
+        QTRY_COMPARE_WITH_TIMEOUT(kv::e2e::processOf(program), 0, 10000);
+
+        kv::Holders h;
+        h.txtAdmin = kAdmin;
+        h.txtQuestion = "Pet?";
+        h.lstDesc.push_back(kv::entryline::build(
+            kv::Entry {"Mail", "alice", "pw", "{@USER@}  {TAB}  {@PASSWORD@}", {}, 'P'}));
+        QVERIFY(kv::e2e::writePassFile(home + "/Kvane/Pw.kvn", h).ok);
         QElapsedTimer pressed;
         pressed.start();
         QVERIFY(m_desktop->pressKeys("ctrl+alt+q"));
@@ -262,7 +302,26 @@ private slots:
         m_desktop->screenshot("gnome-hotkey-password-window");
         QVERIFY(shown);
         QVERIFY(m_desktop->pressKeys("Escape"));
+        QTRY_COMPARE_WITH_TIMEOUT(kv::e2e::processOf(program), 0, 10000);
         QCOMPARE(m_target->waitUntilQuiet(), QStringLiteral("x"));
+    }
+
+    // Setup run again with another letter replaces Keyvane's own binding where it stands in the
+    // list, and leaves every other binding as it was.
+    void reinstallReplacesItsOwnBinding()
+    {
+        QVERIFY(setEntry("custom1", "name", "'Files'"));
+        QVERIFY(setEntry("custom1", "binding", "'<Super>e'"));
+        QVERIFY(setList({"custom0", "keyvane", "custom1"}));
+        const QString text
+            = m_desktop->install(QStringLiteral(KV_SETUP_FOLDER), "w", "gnome-reinstall")
+                  .join('\n');
+        QVERIFY2(text.contains("Ctrl+Alt+W is registered as a GNOME keyboard shortcut."),
+                 qPrintable(text));
+        QCOMPARE(list(), listed({"custom0", "keyvane", "custom1"}));
+        QCOMPARE(entry("keyvane", "binding"), QStringLiteral("'<Control><Alt>w'"));
+        QCOMPARE(entry("custom1", "name"), QStringLiteral("'Files'"));
+        QCOMPARE(entry("custom1", "binding"), QStringLiteral("'<Super>e'"));
     }
 
     void refusesACharacterTheLayoutLacks()

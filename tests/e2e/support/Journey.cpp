@@ -207,4 +207,13 @@ std::string codePageBytes(const QString &text)
     return cp1252::fromUtf8(text.toStdString()).value();
 }
 
+int processOf(const QString &program)
+{
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (QFile::symLinkTarget(proc.filePath(pid) + QStringLiteral("/exe")) == program)
+            return pid.toInt();
+    return 0;
+}
+
 } // namespace kv::e2e

@@ -109,4 +109,8 @@ QString passwordCharacters();
 // The code-page bytes of a text every character of which the code page holds.
 std::string codePageBytes(const QString &text);
 
+// The id of a running process of that program file (its full path), 0 when none runs: which
+// copy of a program a desktop started, or whether a program runs at all.
+int processOf(const QString &program);
+
 } // namespace kv::e2e

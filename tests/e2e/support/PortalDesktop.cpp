@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -219,6 +220,51 @@ bool PortalDesktop::setLayout(const QString &layout)
                {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.input-sources"),
                 QStringLiteral("sources"), QStringLiteral("[('xkb', '%1')]").arg(layout)})
         == 0;
+}
+
+QStringList PortalDesktop::install(const QString &shippedFolder, const QString &letter,
+                                   const QString &name)
+{
+    const QString setupFolder = m_home + QStringLiteral("/Setup");
+    const QDir shipped(shippedFolder);
+    QDir().mkpath(setupFolder);
+    for (const QString &file : shipped.entryList(QDir::Files)) {
+        QFile::remove(setupFolder + u'/' + file);
+        if (!QFile::copy(shipped.filePath(file), setupFolder + u'/' + file)) {
+            qWarning("setup: %s could not be copied", qPrintable(file));
+            return {};
+        }
+    }
+    const QString program = QStringLiteral("Keyvane Setup");
+    QProcess *setup = start(setupFolder + QStringLiteral("/setup"), {});
+    if (!setup || waitForWindowText(program, QStringLiteral("I Agree")).isEmpty()) {
+        qWarning("setup: no agreement window");
+        return {};
+    }
+    screenshot(name + QStringLiteral("-setup-agreement"));
+    pressKeys(QStringLiteral("alt+a"));
+    if (waitForWindowText(program, QStringLiteral("Select a Hotkey")).isEmpty()) {
+        qWarning("setup: no setup window");
+        return {};
+    }
+    // The hotkey box is the second stop from the first control.
+    if (!pressKeys(QStringLiteral("Tab Tab ctrl+a")) || !typeText(letter))
+        return {};
+    screenshot(name + QStringLiteral("-setup-window"));
+    pressKeys(QStringLiteral("alt+o"));
+    const QStringList last
+        = waitForWindowText(program, QStringLiteral("restart your computer"), 40);
+    screenshot(name + QStringLiteral("-setup-complete"));
+    if (last.isEmpty()) {
+        qWarning("setup: its last box did not come");
+        return {};
+    }
+    pressKeys(QStringLiteral("alt+n"));
+    if (!setup->waitForFinished(10000) || setup->exitCode() != 0) {
+        qWarning("setup: did not end well after its last box");
+        return {};
+    }
+    return last;
 }
 
 } // namespace kv::e2e

@@ -64,6 +64,12 @@ public:
     // The keyboard layout, as GNOME's input-source setting (e.g. "de", "us+altgr-intl").
     bool setLayout(const QString &layout);
 
+    // Copies the shipped setup folder into HOME/Setup and installs from it as a user does with
+    // the keys: "I Agree", the hotkey letter, OK; a screenshot of each window (name-setup-*).
+    // The texts of the installer's last box, which is then answered No; empty when a step failed
+    // (the reason is a warning).
+    QStringList install(const QString &shippedFolder, const QString &letter, const QString &name);
+
 private:
     QString headless() const;
     bool driver(const QString &command, int timeoutMs = 30000);
