@@ -278,8 +278,10 @@ private slots:
         QVERIFY(m_desktop->typeText("x")); // the user works in the target
         QCOMPARE(m_target->waitForText("x"), QStringLiteral("x"));
         QVERIFY(m_desktop->pressKeys("ctrl+alt+q"));
+        const auto active = PortalDesktop::Window::Active;
         const QString agreement
-            = m_desktop->waitForWindowText("Keyvane", "Keyvane  -  Version 1.52").join('\n');
+            = m_desktop->waitForWindowText("Keyvane", "Keyvane  -  Version 1.52", 20, active)
+                  .join('\n');
         m_desktop->screenshot("gnome-first-run-agreement");
         QVERIFY2(agreement.contains("I Agree"), qPrintable(agreement));
         QVERIFY2(kv::e2e::processOf(program) != 0, "the running Keyvane is not the installed one");
@@ -296,8 +298,10 @@ private slots:
         QElapsedTimer pressed;
         pressed.start();
         QVERIFY(m_desktop->pressKeys("ctrl+alt+q"));
-        const bool shown = !m_desktop->waitForWindowText("Keyvane", "Password:").isEmpty();
-        qInfo("Ctrl+Alt+Q to the password window read on the accessibility bus: %lld ms",
+        const bool shown
+            = !m_desktop->waitForWindowText("Keyvane", "Password:", 20, active).isEmpty();
+        qInfo("Ctrl+Alt+Q to the password window with the focus, read on the accessibility bus: "
+              "%lld ms",
               pressed.elapsed());
         m_desktop->screenshot("gnome-hotkey-password-window");
         QVERIFY(shown);

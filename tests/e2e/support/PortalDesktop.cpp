@@ -197,12 +197,13 @@ bool PortalDesktop::screenshot(const QString &name)
 }
 
 QStringList PortalDesktop::waitForWindowText(const QString &program, const QString &must,
-                                             int timeoutSeconds)
+                                             int timeoutSeconds, Window window)
 {
+    QStringList args {program, must, QString::number(timeoutSeconds)};
+    if (window == Window::Active)
+        args.prepend(QStringLiteral("--active"));
     QString output;
-    if (run(script("window-texts"), {program, must, QString::number(timeoutSeconds)}, &output,
-            (timeoutSeconds + 20) * 1000)
-        != 0)
+    if (run(script("window-texts"), args, &output, (timeoutSeconds + 20) * 1000) != 0)
         return {};
     return output.split(u'\n', Qt::SkipEmptyParts);
 }
@@ -237,13 +238,15 @@ QStringList PortalDesktop::install(const QString &shippedFolder, const QString &
     }
     const QString program = QStringLiteral("Keyvane Setup");
     QProcess *setup = start(setupFolder + QStringLiteral("/setup"), {});
-    if (!setup || waitForWindowText(program, QStringLiteral("I Agree")).isEmpty()) {
+    if (!setup
+        || waitForWindowText(program, QStringLiteral("I Agree"), 20, Window::Active).isEmpty()) {
         qWarning("setup: no agreement window");
         return {};
     }
     screenshot(name + QStringLiteral("-setup-agreement"));
     pressKeys(QStringLiteral("alt+a"));
-    if (waitForWindowText(program, QStringLiteral("Select a Hotkey")).isEmpty()) {
+    if (waitForWindowText(program, QStringLiteral("Select a Hotkey"), 20, Window::Active)
+            .isEmpty()) {
         qWarning("setup: no setup window");
         return {};
     }

@@ -57,8 +57,11 @@ public:
     bool screenshot(const QString &name);
     // Waits until a visible window of the program (by its application name) shows a text that
     // holds must, as the accessibility bus reads it; all its texts then (empty when none came).
+    // Window::Active: only the window with the keyboard focus counts, so keys pressed next
+    // reach it (a window is read before it is mapped and has the focus).
+    enum class Window { Visible, Active };
     QStringList waitForWindowText(const QString &program, const QString &must,
-                                  int timeoutSeconds = 20);
+                                  int timeoutSeconds = 20, Window window = Window::Visible);
     // Starts answering the portal's next question (allow or decline); wait on the process.
     QProcess *answerConsent(bool allow, int timeoutSeconds = 30);
     // The keyboard layout, as GNOME's input-source setting (e.g. "de", "us+altgr-intl").
