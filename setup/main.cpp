@@ -16,6 +16,9 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Keyvane Setup"));
+    // On Wayland the app id, which desktops such as GNOME show as the program's name while no
+    // desktop entry names it; without it they show the file name "setup".
+    QApplication::setDesktopFileName(QApplication::applicationName());
     const QString title = QStringLiteral("Keyvane Setup");
     kv::QtPlatform desktop(title);
     // The installer registers the hotkey with the desktop's own shortcut service where it has one.
