@@ -1,6 +1,7 @@
 // Keyvane's GNOME custom keybinding: the list edit that keeps the user's other bindings, the
-// command's quoting, and a real install into a GSettings store (the keyfile backend in a
-// private folder), reinstalled with another letter.
+// command's quoting, accelerators read as GTK reads them, and a real install into a GSettings
+// store (the keyfile backend in a private folder), reinstalled with another letter, and refused
+// for a key another shortcut holds.
 
 #include "core/platform/gnome/GnomeKeybinding.h"
 
@@ -103,6 +104,30 @@ private slots:
         QCOMPARE(fromStrv(argv), QStringList {program});
     }
 
+    void readsAcceleratorsAsGtkDoes_data()
+    {
+        QTest::addColumn<QString>("accelerator");
+        QTest::addColumn<bool>("isCtrlAltT");
+        QTest::newRow("ours") << "<Control><Alt>t" << true;
+        QTest::newRow("GNOME Settings' spelling") << "<Primary><Alt>T" << true;
+        QTest::newRow("other order and names") << "<Alt><Ctrl>t" << true;
+        QTest::newRow("Mod1 and Ctl") << "<Ctl><Mod1>t" << true;
+        QTest::newRow("Shift too") << "<Control><Alt><Shift>t" << false;
+        QTest::newRow("Super too") << "<Super><Control><Alt>t" << false;
+        QTest::newRow("no Alt") << "<Control>t" << false;
+        QTest::newRow("another key") << "<Control><Alt>Tab" << false;
+        QTest::newRow("another letter") << "<Control><Alt>r" << false;
+        QTest::newRow("disabled") << "" << false;
+        QTest::newRow("unclosed") << "<Control><Alt" << false;
+    }
+    void readsAcceleratorsAsGtkDoes()
+    {
+        QFETCH(QString, accelerator);
+        QFETCH(bool, isCtrlAltT);
+        QCOMPARE(GnomeKeybinding::isCtrlAltLetter(accelerator.toStdString(), 'T'), isCtrlAltT);
+        QCOMPARE(GnomeKeybinding::isCtrlAltLetter(accelerator.toStdString(), 't'), isCtrlAltT);
+    }
+
     void installsAndReplacesItsOwnEntry()
     {
         GSettingsSchema *list = schema("org.gnome.settings-daemon.plugins.media-keys");
@@ -142,6 +167,57 @@ private slots:
             g_object_unref(s);
         g_settings_schema_unref(list);
         g_settings_schema_unref(entry);
+    }
+
+    // A key another shortcut holds (the user's own, or one of GNOME's) is refused with its name,
+    // and nothing is written; Keyvane's own entry holding it is no obstacle.
+    void refusesAKeyAnotherShortcutHolds()
+    {
+        GSettingsSchema *list = schema("org.gnome.settings-daemon.plugins.media-keys");
+        GSettingsSchema *entry
+            = schema("org.gnome.settings-daemon.plugins.media-keys.custom-keybinding");
+        GSettingsSchema *wm = schema("org.gnome.desktop.wm.keybindings");
+        if (!list || !entry || !wm)
+            QSKIP("GNOME's keybinding schemas are not installed");
+        GSettings *media = g_settings_new_full(list, nullptr, nullptr);
+        const QByteArray users = (kBase + "custom5/").toUtf8();
+        GSettings *theirs = g_settings_new_full(entry, nullptr, users.constData());
+        g_settings_set_string(theirs, "name", "Terminal");
+        g_settings_set_string(theirs, "binding", "<Primary><Alt>T");
+        const gchar *before[] = {"not a settings path", users.constData(), nullptr};
+        g_settings_set_strv(media, "custom-keybindings", before);
+        GSettings *windows = g_settings_new_full(wm, nullptr, nullptr);
+        const gchar *close[] = {"<Alt>F4", "<Control><Alt>w", nullptr};
+        g_settings_set_strv(windows, "close", close);
+        GSettings *ours = g_settings_new_full(entry, nullptr, GnomeKeybinding::kPath);
+        gchar *was = g_settings_get_string(ours, "binding");
+        const QString ownBefore = QString::fromUtf8(was);
+        g_free(was);
+
+        auto made = GnomeKeybinding::install("/opt/Kvane/Kvane", 't');
+        QVERIFY(!made.ok);
+        QVERIFY2(made.reason.find("your custom shortcut \"Terminal\"") != std::string::npos,
+                 made.reason.c_str());
+        made = GnomeKeybinding::install("/opt/Kvane/Kvane", 'W');
+        QVERIFY(!made.ok);
+        QVERIFY2(made.reason.find("GNOME's shortcut \"Close window\"") != std::string::npos,
+                 made.reason.c_str());
+        QCOMPARE(fromStrv(g_settings_get_strv(media, "custom-keybindings")),
+                 (QStringList {"not a settings path", QString::fromUtf8(users)}));
+        was = g_settings_get_string(ours, "binding");
+        QCOMPARE(QString::fromUtf8(was), ownBefore);
+        g_free(was);
+
+        // The user frees the key: it is Keyvane's now, and stays its own on a reinstall.
+        g_settings_reset(windows, "close");
+        QVERIFY(GnomeKeybinding::install("/opt/Kvane/Kvane", 'w').ok);
+        QVERIFY(GnomeKeybinding::install("/opt/Kvane/Kvane", 'w').ok);
+        QVERIFY(GnomeKeybinding::holderOf('w').empty());
+        QCOMPARE(GnomeKeybinding::holderOf('t'), std::string("your custom shortcut \"Terminal\""));
+        for (GSettings *s : {media, theirs, windows, ours})
+            g_object_unref(s);
+        for (GSettingsSchema *s : {list, entry, wm})
+            g_settings_schema_unref(s);
     }
 };
 

@@ -33,6 +33,65 @@ Schema lookup(const char *id)
     return Schema(source ? g_settings_schema_source_lookup(source, id, TRUE) : nullptr);
 }
 
+// A path GSettings takes for a relocatable schema; any other list entry names no shortcut.
+bool isSettingsPath(const std::string &path)
+{
+    return path.size() > 1 && path.front() == '/' && path.back() == '/'
+        && path.find("//") == std::string::npos;
+}
+
+std::string stringOf(GSettings *settings, const char *key)
+{
+    gchar *value = g_settings_get_string(settings, key);
+    std::string out = value ? value : "";
+    g_free(value);
+    return out;
+}
+
+// The schemas whose keys hold the desktop's own shortcuts, as GNOME Settings' keyboard panel
+// lists them; a schema that is not installed holds none.
+constexpr const char *kBuiltInSchemas[] = {
+    kListSchema,
+    "org.gnome.desktop.wm.keybindings",
+    "org.gnome.shell.keybindings",
+    "org.gnome.mutter.keybindings",
+    "org.gnome.mutter.wayland.keybindings",
+};
+
+// The description of the first key of the schema that holds Ctrl+Alt+letter, empty when none.
+std::string builtInHolder(const char *id, char letter)
+{
+    const Schema schema = lookup(id);
+    if (!schema)
+        return {};
+    const Settings settings(g_settings_new_full(schema.get(), nullptr, nullptr));
+    gchar **keys = g_settings_schema_list_keys(schema.get());
+    std::string holder;
+    for (gchar **key = keys; key && *key && holder.empty(); ++key) {
+        GVariant *value = g_settings_get_value(settings.get(), *key);
+        std::vector<std::string> accelerators;
+        if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) {
+            accelerators.emplace_back(g_variant_get_string(value, nullptr));
+        } else if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING_ARRAY)) {
+            const gchar **strv = g_variant_get_strv(value, nullptr);
+            for (const gchar **p = strv; p && *p; ++p)
+                accelerators.emplace_back(*p);
+            g_free(strv);
+        }
+        g_variant_unref(value);
+        if (std::none_of(accelerators.begin(), accelerators.end(), [letter](const auto &a) {
+                return GnomeKeybinding::isCtrlAltLetter(a, letter);
+            }))
+            continue;
+        GSettingsSchemaKey *described = g_settings_schema_get_key(schema.get(), *key);
+        const char *summary = g_settings_schema_key_get_summary(described);
+        holder = std::string("GNOME's shortcut \"") + (summary && *summary ? summary : *key) + '"';
+        g_settings_schema_key_unref(described);
+    }
+    g_strfreev(keys);
+    return holder;
+}
+
 } // namespace
 
 const char *const GnomeKeybinding::kPath
@@ -70,6 +129,58 @@ std::string GnomeKeybinding::command(const std::filesystem::path &program)
     return quoted + "'";
 }
 
+bool GnomeKeybinding::isCtrlAltLetter(const std::string &accelerator, char letter)
+{
+    bool control = false;
+    bool alt = false;
+    std::size_t at = 0;
+    while (at < accelerator.size() && accelerator[at] == '<') {
+        const std::size_t end = accelerator.find('>', at);
+        if (end == std::string::npos)
+            return false;
+        std::string modifier = accelerator.substr(at + 1, end - at - 1);
+        for (char &c : modifier)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (modifier == "control" || modifier == "ctrl" || modifier == "ctl"
+            || modifier == "primary")
+            control = true;
+        else if (modifier == "alt" || modifier == "mod1")
+            alt = true;
+        else
+            return false; // Shift, Super, ...: another key
+        at = end + 1;
+    }
+    const std::string key = accelerator.substr(at);
+    return control && alt && key.size() == 1
+        && std::tolower(static_cast<unsigned char>(key[0]))
+        == std::tolower(static_cast<unsigned char>(letter));
+}
+
+std::string GnomeKeybinding::holderOf(char letter)
+{
+    const Schema list = lookup(kListSchema);
+    const Schema entry = lookup(kEntrySchema);
+    if (list && entry) {
+        const Settings media(g_settings_new_full(list.get(), nullptr, nullptr));
+        gchar **paths = g_settings_get_strv(media.get(), kListKey);
+        std::string holder;
+        for (gchar **path = paths; path && *path && holder.empty(); ++path) {
+            if (std::string(*path) == kPath || !isSettingsPath(*path))
+                continue;
+            const Settings custom(g_settings_new_full(entry.get(), nullptr, *path));
+            if (custom && isCtrlAltLetter(stringOf(custom.get(), "binding"), letter))
+                holder = "your custom shortcut \"" + stringOf(custom.get(), "name") + '"';
+        }
+        g_strfreev(paths);
+        if (!holder.empty())
+            return holder;
+    }
+    for (const char *id : kBuiltInSchemas)
+        if (std::string holder = builtInHolder(id, letter); !holder.empty())
+            return holder;
+    return {};
+}
+
 GnomeKeybinding::Result GnomeKeybinding::install(const std::filesystem::path &program, char letter)
 {
     const Schema list = lookup(kListSchema);
@@ -88,6 +199,12 @@ GnomeKeybinding::Result GnomeKeybinding::install(const std::filesystem::path &pr
         return {false,
                 "the desktop's settings store (dconf) is not available, so a shortcut "
                 "would not be kept"};
+
+    if (const std::string holder = holderOf(letter); !holder.empty())
+        return {false,
+                holder
+                    + " already uses that key, and GNOME would start only one of them; run "
+                      "Setup again and choose another letter"};
 
     // The entry first, so the daemon never sees it listed half made.
     const Settings own(g_settings_new_full(entry.get(), nullptr, kPath));

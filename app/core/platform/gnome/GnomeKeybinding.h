@@ -24,12 +24,21 @@ public:
     // shell): the program path as one single-quoted word.
     static std::string command(const std::filesystem::path &program);
 
+    // Whether a GSettings accelerator ("<Primary><Alt>T", "<Control><Alt>t") is Ctrl+Alt+letter
+    // with no other modifier, as GTK reads it.
+    static bool isCtrlAltLetter(const std::string &accelerator, char letter);
+    // The shortcut that already holds Ctrl+Alt+letter, as the user knows it (a custom shortcut by
+    // its name, one of GNOME's own by its description); empty when none does. Keyvane's own entry
+    // does not count. The desktop would give the key to only one of them.
+    static std::string holderOf(char letter);
+
     struct Result {
         bool ok = false;
         std::string reason; // why not, for the user
     };
     // Stores Keyvane's entry (name, command, binding) and lists it. Fails where GNOME's
-    // schemas are missing or the settings would not outlive this process.
+    // schemas are missing, the settings would not outlive this process, or another shortcut
+    // holds the key (then nothing is written).
     static Result install(const std::filesystem::path &program, char letter);
 };
 
