@@ -19,6 +19,7 @@
 
 #include "core/platform/portal/KWinFocusGuard.h"
 #include "core/platform/portal/PortalKeystrokeSender.h"
+#include "core/platform/wayland/SeatKeymap.h"
 #include "core/platform/wayland/VirtualKeyboardSender.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 #include "store/Cp1252.h"
@@ -42,8 +43,10 @@ int main(int argc, char **argv)
         if (qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("KDE")))
             guard = std::make_unique<kv::portal::KWinFocusGuard>();
         owned = std::make_unique<kv::portal::PortalKeystrokeSender>(
-            kv::portal::PortalKeystrokeSender::Options {.tokenFile = argc > 2 ? argv[2] : "",
-                                                        .guard = guard.get()});
+            kv::portal::PortalKeystrokeSender::Options {
+                .tokenFile = argc > 2 ? argv[2] : "", .guard = guard.get(), .readKeymap = [] {
+                    return kv::wayland::SeatKeymap::read(std::string());
+                }});
     } else if (mode == "--wayland") {
         const char *display = std::getenv("WAYLAND_DISPLAY");
         owned = std::make_unique<kv::wayland::VirtualKeyboardSender>(display ? display : "",

@@ -5,7 +5,6 @@
 #include "core/platform/posix/AtomicFile.h"
 #include "core/platform/posix/UniqueFd.h"
 #include "core/platform/wayland/KeymapReader.h"
-#include "core/platform/wayland/SeatKeymap.h"
 #include "core/platform/x11/KeyNotation.h"
 
 #include <QDBusArgument>
@@ -164,7 +163,7 @@ std::string PortalKeystrokeSender::unproducible(const wayland::KeymapReader &key
 std::string PortalKeystrokeSender::beginSend(const std::vector<std::string> &keyTexts)
 {
     endSend();
-    const auto seat = wayland::SeatKeymap::read();
+    const auto seat = m_options.readKeymap ? m_options.readKeymap() : std::nullopt;
     auto keymap = seat ? wayland::KeymapReader::fromText(seat->keymap, seat->layout) : std::nullopt;
     if (!keymap)
         return nothingTyped(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/KeystrokeSender.h"
+#include "core/platform/wayland/SeatKeymap.h"
 
 #include <QDBusConnection>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,6 +43,9 @@ public:
         // Which window the keys are meant for, where the desktop can tell; null where it
         // cannot (GNOME), and then keys are typed once no window of ours shows.
         FocusGuard *guard = nullptr;
+        // Reads the compositor's live keymap at each send (the Wayland client library lives in
+        // the Wayland module, loaded only on Wayland sessions); nullopt when it cannot be read.
+        std::function<std::optional<wayland::SeatKeymap>()> readKeymap;
     };
 
     explicit PortalKeystrokeSender(Options options);

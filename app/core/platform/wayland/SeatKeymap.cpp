@@ -79,10 +79,10 @@ const wl_keyboard_listener kKeyboard {onKeymap, onEnter, onLeave, onKey, onModif
 
 } // namespace
 
-std::optional<SeatKeymap> SeatKeymap::read()
+std::optional<SeatKeymap> SeatKeymap::read(const std::string &name)
 {
     const std::unique_ptr<wl_display, decltype(&wl_display_disconnect)> display(
-        wl_display_connect(nullptr), wl_display_disconnect);
+        wl_display_connect(name.empty() ? nullptr : name.c_str()), wl_display_disconnect);
     if (!display)
         return std::nullopt;
     Reading reading;

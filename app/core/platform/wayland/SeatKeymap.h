@@ -14,9 +14,9 @@ struct SeatKeymap {
     std::string keymap;
     std::uint32_t layout = 0;
 
-    // nullopt when there is no Wayland display, no seat with a keyboard, or no keymap in XKB's
-    // text form.
-    static std::optional<SeatKeymap> read();
+    // Of the display named ("" for the default); nullopt when there is no such Wayland display,
+    // no seat with a keyboard, or no keymap in XKB's text form.
+    static std::optional<SeatKeymap> read(const std::string &display);
 };
 
 } // namespace kv::wayland

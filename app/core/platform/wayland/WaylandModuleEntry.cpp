@@ -1,5 +1,6 @@
 // The Wayland module's entry points (see WaylandModule.h); nothing else is exported.
 
+#include "core/platform/wayland/SeatKeymap.h"
 #include "core/platform/wayland/VirtualKeyboardSender.h"
 #include "core/platform/wayland/WaylandGlobals.h"
 #include "core/platform/wayland/WaylandModule.h"
@@ -22,8 +23,20 @@ kvMakeWaylandSender(const char *display, const char *ownAppId)
 {
     return new kv::wayland::VirtualKeyboardSender(display ? display : "", ownAppId ? ownAppId : "");
 }
+
+__attribute__((visibility("default"))) bool
+kvReadSeatKeymap(const char *display, std::string *keymap, std::uint32_t *layout)
+{
+    auto seat = kv::wayland::SeatKeymap::read(display ? display : "");
+    if (!seat)
+        return false;
+    *keymap = std::move(seat->keymap);
+    *layout = seat->layout;
+    return true;
+}
 }
 
 // The exported names are the ones the loader looks up.
 static_assert(sizeof(kv::wayland_module::kGlobalsName) == sizeof("kvWaylandGlobals"));
 static_assert(sizeof(kv::wayland_module::kMakeSenderName) == sizeof("kvMakeWaylandSender"));
+static_assert(sizeof(kv::wayland_module::kReadKeymapName) == sizeof("kvReadSeatKeymap"));
