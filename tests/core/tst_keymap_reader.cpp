@@ -35,6 +35,20 @@ QStringList symbolNames(const std::string &layout, const std::string &variant,
     return out;
 }
 
+// A keymap in XKB's text form with the layouts given ("us,de"), as a compositor hands it out.
+std::string keymapOf(const std::string &layouts)
+{
+    xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
+    const xkb_rule_names names {"evdev", "pc105", layouts.c_str(), "", ""};
+    xkb_keymap *keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    char *text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
+    std::string out(text);
+    free(text);
+    xkb_keymap_unref(keymap);
+    xkb_context_unref(context);
+    return out;
+}
+
 } // namespace
 
 class tst_KeymapReader : public QObject {
@@ -176,16 +190,7 @@ private slots:
     void readsAKeymapInTextForm()
     {
         // The compositor hands its keymap as text; the layout index picks among its groups.
-        xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
-        const xkb_rule_names names {"evdev", "pc105", "us,de", "", ""};
-        xkb_keymap *keymap
-            = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
-        char *text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
-        const std::string keymapText(text);
-        free(text);
-        xkb_keymap_unref(keymap);
-        xkb_context_unref(context);
-
+        const std::string keymapText = keymapOf("us,de");
         const auto us = KeymapReader::fromText(keymapText, 0);
         const auto de = KeymapReader::fromText(keymapText, 1);
         QVERIFY(us && de);
@@ -194,6 +199,78 @@ private slots:
         QVERIFY(!us->find(XKB_KEY_EuroSign));
         QVERIFY(de->find(XKB_KEY_EuroSign));
         QVERIFY(!KeymapReader::fromText("xkb_keymap { not a keymap", 0));
+    }
+
+    // Where the desktop does not say which of several layouts is in use, a key is used only
+    // when it types the same in every one of them; what differs is refused, saying why.
+    void unknownLayoutUsesOnlyKeysAllLayoutsShare_data()
+    {
+        QTest::addColumn<QString>("layouts");
+        QTest::addColumn<QString>("text"); // keystroke notation
+        QTest::addColumn<QString>("named"); // empty: typed; else what the refusal names
+        QTest::addColumn<bool>("differs"); // refused because the layouts differ
+
+        QTest::newRow("us,de: letters and digits in common") << "us,de"
+                                                             << "{a}{B}{1}{TAB}"
+                                                             << "" << false;
+        QTest::newRow("us,de: z is on another key in de") << "us,de"
+                                                          << "{a}{z}"
+                                                          << "the character \"z\"" << true;
+        QTest::newRow("us,de: @ takes other keys") << "us,de"
+                                                   << "{@}"
+                                                   << "the character \"@\"" << true;
+        QTest::newRow("us,de: € only on de") << "us,de"
+                                                             << "{€}"
+                                                             << "the character \"€\"" << true;
+        QTest::newRow("us,ru: no Latin letter in common") << "us,ru"
+                                                          << "{q}"
+                                                          << "the character \"q\"" << true;
+        QTest::newRow("us,ru: digits in common") << "us,ru"
+                                                 << "{1}{2}"
+                                                 << "" << false;
+        QTest::newRow("one layout: as before") << "de"
+                                               << "{z}{€}"
+                                               << "" << false;
+        QTest::newRow("one layout lacking é: not a layout question")
+            << "de"
+            << "{é}"
+            << "the character \"é\"" << false;
+    }
+    void unknownLayoutUsesOnlyKeysAllLayoutsShare()
+    {
+        QFETCH(QString, layouts);
+        QFETCH(QString, text);
+        QFETCH(QString, named);
+        QFETCH(bool, differs);
+
+        const auto reader = KeymapReader::fromText(keymapOf(layouts.toStdString()), std::nullopt);
+        QVERIFY(reader);
+        const QString message
+            = QString::fromStdString(kv::portal::PortalKeystrokeSender::unproducible(
+                *reader, {kv::test::cp(text.toStdString().c_str())}));
+        if (named.isEmpty()) {
+            QCOMPARE(message, QString());
+            return;
+        }
+        QVERIFY2(message.contains(named), qPrintable(message));
+        QCOMPARE(message.contains("different keys in your keyboard layouts"), differs);
+        QVERIFY2(message.contains("Nothing was typed."), qPrintable(message));
+    }
+
+    void knownLayoutOfSeveralIsUsed()
+    {
+        const std::string keymap = keymapOf("us,de");
+        const auto de = KeymapReader::fromText(keymap, 1);
+        const auto unknown = KeymapReader::fromText(keymap, std::nullopt);
+        QVERIFY(de && unknown);
+        QCOMPARE(int(de->find(XKB_KEY_z)->key), 21);
+        QVERIFY(!unknown->find(XKB_KEY_z));
+        QVERIFY(unknown->onlyLayoutUnknown(XKB_KEY_z));
+        // A shared key keeps its placement: the same press in both layouts.
+        QCOMPARE(unknown->find(XKB_KEY_a), de->find(XKB_KEY_a));
+        // € is on de's keys only; é on neither layout's, which is no question of the layout.
+        QVERIFY(unknown->onlyLayoutUnknown(XKB_KEY_EuroSign));
+        QVERIFY(!unknown->onlyLayoutUnknown(XKB_KEY_eacute));
     }
 };
 

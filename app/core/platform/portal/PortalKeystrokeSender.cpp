@@ -150,6 +150,13 @@ std::string PortalKeystrokeSender::unproducible(const wayland::KeymapReader &key
         for (const x11::Stroke &stroke : *strokes) {
             if (placement(keymap, stroke))
                 continue;
+            if (keymap.onlyLayoutUnknown(stroke.keysym)
+                || (stroke.alternative != 0 && keymap.onlyLayoutUnknown(stroke.alternative)))
+                return nothingTyped(
+                    QStringLiteral("Keyvane cannot type %1: it is on different keys in your "
+                                   "keyboard layouts, and the desktop does not tell Keyvane "
+                                   "which layout is in use.")
+                        .arg(nameOf(stroke)));
             return nothingTyped(
                 QStringLiteral("Keyvane cannot type %1: the current keyboard layout has no key "
                                "for it.")
@@ -164,7 +171,10 @@ std::string PortalKeystrokeSender::beginSend(const std::vector<std::string> &key
 {
     endSend();
     const auto seat = m_options.readKeymap ? m_options.readKeymap() : std::nullopt;
-    auto keymap = seat ? wayland::KeymapReader::fromText(seat->keymap, seat->layout) : std::nullopt;
+    std::optional<std::uint32_t> layout = seat ? seat->layout : std::nullopt;
+    if (seat && !layout && m_options.activeLayout)
+        layout = m_options.activeLayout();
+    auto keymap = seat ? wayland::KeymapReader::fromText(seat->keymap, layout) : std::nullopt;
     if (!keymap)
         return nothingTyped(
             QStringLiteral("Keyvane cannot type: the desktop did not tell it the keyboard "

@@ -46,6 +46,9 @@ public:
         // Reads the compositor's live keymap at each send (the Wayland client library lives in
         // the Wayland module, loaded only on Wayland sessions); nullopt when it cannot be read.
         std::function<std::optional<wayland::SeatKeymap>()> readKeymap;
+        // The layout in effect, where the desktop tells it to a program without the keyboard
+        // focus (KDE); without it, only keys that type the same in every layout are used.
+        std::function<std::optional<std::uint32_t>()> activeLayout;
     };
 
     explicit PortalKeystrokeSender(Options options);

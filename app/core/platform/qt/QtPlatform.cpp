@@ -3,6 +3,7 @@
 #include "core/platform/SessionProbe.h"
 #include "core/platform/UnusableSender.h"
 #include "core/platform/portal/KWinFocusGuard.h"
+#include "core/platform/portal/KWinKeyboardLayout.h"
 #include "core/platform/portal/PortalKeystrokeSender.h"
 #include "core/platform/qt/LazyPrinters.h"
 #include "core/platform/qt/QtDialogs.h"
@@ -97,10 +98,14 @@ std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolde
             portal::PortalKeystrokeSender::Options {
                 .tokenFile = folder.programFolder() / "RemoteDesktop.token",
                 .guard = guard,
-                .readKeymap = [programFolder = folder.programFolder()] {
-                    return wayland_module::readSeatKeymap(programFolder,
-                                                          environmentFacts().waylandDisplay);
-                }});
+                .readKeymap =
+                    [programFolder = folder.programFolder()] {
+                        return wayland_module::readSeatKeymap(programFolder,
+                                                              environmentFacts().waylandDisplay);
+                    },
+                .activeLayout = session.desktop == Desktop::Kde
+                    ? std::function(portal::kwinActiveLayout)
+                    : nullptr});
     case SenderKind::None:
         break;
     }

@@ -36,13 +36,20 @@ std::shared_ptr<xkb_keymap> own(xkb_keymap *keymap)
 } // namespace
 
 KeymapReader::KeymapReader(std::shared_ptr<xkb_context> context, std::shared_ptr<xkb_keymap> keymap,
-                           std::uint32_t layout)
+                           std::optional<std::uint32_t> layout)
     : m_context(std::move(context))
     , m_keymap(std::move(keymap))
-    , m_layout(layout < xkb_keymap_num_layouts(m_keymap.get()) ? layout : 0)
     , m_modifierKeys(xkb_keymap_num_mods(m_keymap.get()), 0)
 {
     xkb_keymap *map = m_keymap.get();
+    const xkb_layout_index_t layouts = std::max<xkb_layout_index_t>(xkb_keymap_num_layouts(map), 1);
+    if (layout && *layout < layouts)
+        m_layouts = {*layout};
+    else if (layout)
+        m_layouts = {0}; // a group beyond the keymap's wraps to the first, as in the compositor
+    else
+        for (xkb_layout_index_t l = 0; l < layouts; ++l)
+            m_layouts.push_back(l);
     const xkb_keycode_t last = std::min(xkb_keymap_max_keycode(map), kLastX11Keycode);
     for (xkb_keycode_t code = std::max<xkb_keycode_t>(xkb_keymap_min_keycode(map), kEvdevOffset);
          code <= last; ++code) {
@@ -53,7 +60,7 @@ KeymapReader::KeymapReader(std::shared_ptr<xkb_context> context, std::shared_ptr
         State state(xkb_state_new(map), xkb_state_unref);
         if (!state)
             continue;
-        xkb_state_update_mask(state.get(), 0, 0, 0, 0, 0, m_layout);
+        xkb_state_update_mask(state.get(), 0, 0, 0, 0, 0, m_layouts.front());
         xkb_state_update_key(state.get(), code, XKB_KEY_DOWN);
         const xkb_mod_mask_t held = xkb_state_serialize_mods(state.get(), XKB_STATE_MODS_DEPRESSED);
         if (std::popcount(held) != 1)
@@ -64,7 +71,8 @@ KeymapReader::KeymapReader(std::shared_ptr<xkb_context> context, std::shared_ptr
     }
 }
 
-std::optional<KeymapReader> KeymapReader::fromText(std::string_view keymap, std::uint32_t layout)
+std::optional<KeymapReader> KeymapReader::fromText(std::string_view keymap,
+                                                   std::optional<std::uint32_t> layout)
 {
     auto context = newContext();
     if (!context)
@@ -93,16 +101,32 @@ std::optional<KeymapReader> KeymapReader::fromNames(const std::string &layout,
 
 std::optional<KeyPress> KeymapReader::find(std::uint32_t keysym) const
 {
+    return findIn(m_layouts, keysym);
+}
+
+bool KeymapReader::onlyLayoutUnknown(std::uint32_t keysym) const
+{
+    if (m_layouts.size() < 2 || find(keysym))
+        return false;
+    return std::any_of(m_layouts.begin(), m_layouts.end(),
+                       [&](std::uint32_t layout) { return findIn({layout}, keysym).has_value(); });
+}
+
+std::optional<KeyPress> KeymapReader::findIn(const std::vector<std::uint32_t> &layouts,
+                                             std::uint32_t keysym) const
+{
     if (keysym == XKB_KEY_NoSymbol)
         return std::nullopt;
     // The keysym itself first; then any key whose symbol is the same printable character under
     // another name (a Unicode keysym for a named one, or the reverse).
-    if (auto press = search(keysym, false))
+    if (auto press = search(layouts, keysym, false))
         return press;
-    return search(keysym, true);
+    return search(layouts, keysym, true);
 }
 
-std::optional<KeyPress> KeymapReader::search(std::uint32_t keysym, bool sameCharacter) const
+// Candidates come from the first of the layouts; every one is replayed on each of them.
+std::optional<KeyPress> KeymapReader::search(const std::vector<std::uint32_t> &layouts,
+                                             std::uint32_t keysym, bool sameCharacter) const
 {
     const std::uint32_t character = xkb_keysym_to_utf32(keysym);
     if (sameCharacter && character < 0x20)
@@ -114,7 +138,7 @@ std::optional<KeyPress> KeymapReader::search(std::uint32_t keysym, bool sameChar
     State base(xkb_state_new(map), xkb_state_unref);
     if (!base)
         return std::nullopt;
-    xkb_state_update_mask(base.get(), 0, 0, 0, 0, 0, m_layout);
+    xkb_state_update_mask(base.get(), 0, 0, 0, 0, 0, layouts.front());
     const xkb_keycode_t first = std::max<xkb_keycode_t>(xkb_keymap_min_keycode(map), kEvdevOffset);
     const xkb_keycode_t last = std::min(xkb_keymap_max_keycode(map), kLastX11Keycode);
     for (xkb_level_index_t level = 0; level < m_levels; ++level) {
@@ -135,7 +159,8 @@ std::optional<KeyPress> KeymapReader::search(std::uint32_t keysym, bool sameChar
                 if (!held)
                     continue;
                 const std::uint32_t key = code - kEvdevOffset;
-                if (matches(symbolOf(key, *held)))
+                if (std::all_of(layouts.begin(), layouts.end(),
+                                [&](std::uint32_t l) { return matches(symbolOf(l, key, *held)); }))
                     return KeyPress {key, *held};
             }
         }
@@ -164,13 +189,13 @@ std::optional<std::vector<std::uint32_t>> KeymapReader::keysFor(std::uint32_t ma
     return keys;
 }
 
-std::uint32_t KeymapReader::symbolOf(std::uint32_t key,
+std::uint32_t KeymapReader::symbolOf(std::uint32_t layout, std::uint32_t key,
                                      const std::vector<std::uint32_t> &held) const
 {
     State state(xkb_state_new(m_keymap.get()), xkb_state_unref);
     if (!state)
         return XKB_KEY_NoSymbol;
-    xkb_state_update_mask(state.get(), 0, 0, 0, 0, 0, m_layout);
+    xkb_state_update_mask(state.get(), 0, 0, 0, 0, 0, layout);
     for (const std::uint32_t modifier : held)
         xkb_state_update_key(state.get(), modifier + kEvdevOffset, XKB_KEY_DOWN);
     return xkb_state_key_get_one_sym(state.get(), key + kEvdevOffset);

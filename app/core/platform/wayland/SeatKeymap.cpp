@@ -58,7 +58,7 @@ void onKeymap(void *data, wl_keyboard *, std::uint32_t format, int fd, std::uint
     munmap(mapped, size);
     if (const auto end = text.find('\0'); end != std::string::npos)
         text.resize(end);
-    reading->result = SeatKeymap {std::move(text), 0};
+    reading->result = SeatKeymap {std::move(text), std::nullopt};
 }
 
 void onEnter(void *, wl_keyboard *, std::uint32_t, wl_surface *, wl_array *) { }

@@ -31,7 +31,7 @@ std::optional<wayland::SeatKeymap> readSeatKeymap(const std::filesystem::path &p
 {
     const Module &module = load(programFolder);
     wayland::SeatKeymap seat;
-    if (!module.readKeymap || !module.readKeymap(display.c_str(), &seat.keymap, &seat.layout))
+    if (!module.readKeymap || !module.readKeymap(display.c_str(), &seat))
         return std::nullopt;
     return seat;
 }

@@ -3,7 +3,6 @@
 #include "core/platform/KeystrokeSender.h"
 #include "core/platform/wayland/SeatKeymap.h"
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,7 +25,7 @@ using MakeSender = KeystrokeSender *(*)(const char *display, const char *ownAppI
 // Reads the keymap the compositor hands its clients now (see SeatKeymap), for the portal's
 // sender; false when there is none.
 inline constexpr char kReadKeymapName[] = "kvReadSeatKeymap";
-using ReadKeymap = bool (*)(const char *display, std::string *keymap, std::uint32_t *layout);
+using ReadKeymap = bool (*)(const char *display, wayland::SeatKeymap *seat);
 
 struct Module {
     Globals globals = nullptr;

@@ -5,6 +5,8 @@
 #include "core/platform/wayland/WaylandGlobals.h"
 #include "core/platform/wayland/WaylandModule.h"
 
+#include <type_traits>
+
 extern "C" {
 
 __attribute__((visibility("default"))) bool
@@ -24,19 +26,21 @@ kvMakeWaylandSender(const char *display, const char *ownAppId)
     return new kv::wayland::VirtualKeyboardSender(display ? display : "", ownAppId ? ownAppId : "");
 }
 
-__attribute__((visibility("default"))) bool
-kvReadSeatKeymap(const char *display, std::string *keymap, std::uint32_t *layout)
+__attribute__((visibility("default"))) bool kvReadSeatKeymap(const char *display,
+                                                             kv::wayland::SeatKeymap *seat)
 {
-    auto seat = kv::wayland::SeatKeymap::read(display ? display : "");
-    if (!seat)
+    auto read = kv::wayland::SeatKeymap::read(display ? display : "");
+    if (!read)
         return false;
-    *keymap = std::move(seat->keymap);
-    *layout = seat->layout;
+    *seat = std::move(*read);
     return true;
 }
 }
 
-// The exported names are the ones the loader looks up.
+// The exported names and types are the ones the loader looks up.
 static_assert(sizeof(kv::wayland_module::kGlobalsName) == sizeof("kvWaylandGlobals"));
 static_assert(sizeof(kv::wayland_module::kMakeSenderName) == sizeof("kvMakeWaylandSender"));
 static_assert(sizeof(kv::wayland_module::kReadKeymapName) == sizeof("kvReadSeatKeymap"));
+static_assert(std::is_same_v<decltype(&kvWaylandGlobals), kv::wayland_module::Globals>);
+static_assert(std::is_same_v<decltype(&kvMakeWaylandSender), kv::wayland_module::MakeSender>);
+static_assert(std::is_same_v<decltype(&kvReadSeatKeymap), kv::wayland_module::ReadKeymap>);
