@@ -220,8 +220,8 @@ private slots:
                                                    << "{@}"
                                                    << "the character \"@\"" << true;
         QTest::newRow("us,de: € only on de") << "us,de"
-                                                             << "{€}"
-                                                             << "the character \"€\"" << true;
+                                             << "{€}"
+                                             << "the character \"€\"" << true;
         QTest::newRow("us,ru: no Latin letter in common") << "us,ru"
                                                           << "{q}"
                                                           << "the character \"q\"" << true;
@@ -255,6 +255,27 @@ private slots:
         QVERIFY2(message.contains(named), qPrintable(message));
         QCOMPARE(message.contains("different keys in your keyboard layouts"), differs);
         QVERIFY2(message.contains("Nothing was typed."), qPrintable(message));
+    }
+
+    // GNOME Shell's keymap: the user's layouts, then the layout of the user's language for
+    // shortcuts, which is never the one in use.
+    void lastLayoutForShortcutsOnly_data()
+    {
+        QTest::addColumn<QString>("layouts");
+        QTest::addColumn<int>("zKey"); // where z is typed; 0: refused
+        QTest::newRow("one layout of the user's: known") << "de,us" << 21;
+        QTest::newRow("the same as the language's") << "us,us" << 44;
+        QTest::newRow("two of the user's: must agree") << "de,us,us" << 0;
+    }
+    void lastLayoutForShortcutsOnly()
+    {
+        QFETCH(QString, layouts);
+        QFETCH(int, zKey);
+        const auto reader = KeymapReader::fromText(keymapOf(layouts.toStdString()), std::nullopt,
+                                                   KeymapReader::LastLayout::ShortcutsOnly);
+        QVERIFY(reader);
+        const auto z = reader->find(XKB_KEY_z);
+        QCOMPARE(z ? int(z->key) : 0, zKey);
     }
 
     void knownLayoutOfSeveralIsUsed()

@@ -282,6 +282,31 @@ private slots:
         QCOMPARE(m_target->waitUntilQuiet(), QString());
     }
 
+    // Two layouts: GNOME tells a program without the keyboard focus not which one is in use,
+    // so only keys that type the same on both are used, and a character on different keys is
+    // refused before anything is typed.
+    void severalLayoutsTypeOnlyWhatTheyShare()
+    {
+        QVERIFY(m_desktop->setLayout(QStringLiteral("us,de")));
+        QTest::qWait(500);
+        Sender portal = sender();
+        QVERIFY(portal.process);
+        portal.post(QStringLiteral("begin {a}{z}"));
+        const QString refusal = portal.answer();
+        QVERIFY2(refusal.contains(QStringLiteral("\"z\"")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QStringLiteral("different keys in your keyboard layouts")),
+                 qPrintable(refusal));
+        portal.post(QStringLiteral("begin {a}{B}{1}"));
+        QProcess *consent = m_desktop->answerConsent(true);
+        QCOMPARE(portal.answer(), QStringLiteral("ok"));
+        QVERIFY(consent->waitForFinished(40000));
+        portal.post(QStringLiteral("send {a}{B}{1}"));
+        QCOMPARE(portal.answer(), QStringLiteral("ok"));
+        portal.post(QStringLiteral("end"));
+        QCOMPARE(portal.answer(), QStringLiteral("ok"));
+        QCOMPARE(m_target->waitForText(QStringLiteral("aB1")), QStringLiteral("aB1"));
+    }
+
     void declinedConsentTypesNothing()
     {
         Sender portal = sender();

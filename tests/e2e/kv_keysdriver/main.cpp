@@ -49,7 +49,9 @@ int main(int argc, char **argv)
                 .tokenFile = argc > 2 ? argv[2] : "",
                 .guard = guard.get(),
                 .readKeymap = [] { return kv::wayland::SeatKeymap::read(std::string()); },
-                .activeLayout = kde ? std::function(kv::portal::kwinActiveLayout) : nullptr});
+                .activeLayout = kde ? std::function(kv::portal::kwinActiveLayout) : nullptr,
+                .lastLayoutForShortcutsOnly
+                = qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("GNOME"))});
     } else if (mode == "--wayland") {
         const char *display = std::getenv("WAYLAND_DISPLAY");
         owned = std::make_unique<kv::wayland::VirtualKeyboardSender>(display ? display : "",

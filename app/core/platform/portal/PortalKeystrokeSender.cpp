@@ -174,7 +174,12 @@ std::string PortalKeystrokeSender::beginSend(const std::vector<std::string> &key
     std::optional<std::uint32_t> layout = seat ? seat->layout : std::nullopt;
     if (seat && !layout && m_options.activeLayout)
         layout = m_options.activeLayout();
-    auto keymap = seat ? wayland::KeymapReader::fromText(seat->keymap, layout) : std::nullopt;
+    auto keymap = seat
+        ? wayland::KeymapReader::fromText(seat->keymap, layout,
+                                          m_options.lastLayoutForShortcutsOnly
+                                              ? wayland::KeymapReader::LastLayout::ShortcutsOnly
+                                              : wayland::KeymapReader::LastLayout::MayBeInUse)
+        : std::nullopt;
     if (!keymap)
         return nothingTyped(
             QStringLiteral("Keyvane cannot type: the desktop did not tell it the keyboard "

@@ -49,6 +49,9 @@ public:
         // The layout in effect, where the desktop tells it to a program without the keyboard
         // focus (KDE); without it, only keys that type the same in every layout are used.
         std::function<std::optional<std::uint32_t>()> activeLayout;
+        // The keymap's last layout is the desktop's own, for shortcuts, never the one in use
+        // (GNOME Shell's way).
+        bool lastLayoutForShortcutsOnly = false;
     };
 
     explicit PortalKeystrokeSender(Options options);

@@ -105,7 +105,8 @@ std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolde
                     },
                 .activeLayout = session.desktop == Desktop::Kde
                     ? std::function(portal::kwinActiveLayout)
-                    : nullptr});
+                    : nullptr,
+                .lastLayoutForShortcutsOnly = session.desktop == Desktop::Gnome});
     case SenderKind::None:
         break;
     }

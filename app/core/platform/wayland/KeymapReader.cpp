@@ -36,19 +36,21 @@ std::shared_ptr<xkb_keymap> own(xkb_keymap *keymap)
 } // namespace
 
 KeymapReader::KeymapReader(std::shared_ptr<xkb_context> context, std::shared_ptr<xkb_keymap> keymap,
-                           std::optional<std::uint32_t> layout)
+                           std::optional<std::uint32_t> layout, LastLayout lastLayout)
     : m_context(std::move(context))
     , m_keymap(std::move(keymap))
     , m_modifierKeys(xkb_keymap_num_mods(m_keymap.get()), 0)
 {
     xkb_keymap *map = m_keymap.get();
     const xkb_layout_index_t layouts = std::max<xkb_layout_index_t>(xkb_keymap_num_layouts(map), 1);
+    const xkb_layout_index_t inUse
+        = lastLayout == LastLayout::ShortcutsOnly && layouts > 1 ? layouts - 1 : layouts;
     if (layout && *layout < layouts)
         m_layouts = {*layout};
     else if (layout)
         m_layouts = {0}; // a group beyond the keymap's wraps to the first, as in the compositor
     else
-        for (xkb_layout_index_t l = 0; l < layouts; ++l)
+        for (xkb_layout_index_t l = 0; l < inUse; ++l)
             m_layouts.push_back(l);
     const xkb_keycode_t last = std::min(xkb_keymap_max_keycode(map), kLastX11Keycode);
     for (xkb_keycode_t code = std::max<xkb_keycode_t>(xkb_keymap_min_keycode(map), kEvdevOffset);
@@ -72,7 +74,8 @@ KeymapReader::KeymapReader(std::shared_ptr<xkb_context> context, std::shared_ptr
 }
 
 std::optional<KeymapReader> KeymapReader::fromText(std::string_view keymap,
-                                                   std::optional<std::uint32_t> layout)
+                                                   std::optional<std::uint32_t> layout,
+                                                   LastLayout last)
 {
     auto context = newContext();
     if (!context)
@@ -83,7 +86,7 @@ std::optional<KeymapReader> KeymapReader::fromText(std::string_view keymap,
                                          XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!map)
         return std::nullopt;
-    return KeymapReader(std::move(context), std::move(map), layout);
+    return KeymapReader(std::move(context), std::move(map), layout, last);
 }
 
 std::optional<KeymapReader> KeymapReader::fromNames(const std::string &layout,
@@ -96,7 +99,7 @@ std::optional<KeymapReader> KeymapReader::fromNames(const std::string &layout,
     auto map = own(xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!map)
         return std::nullopt;
-    return KeymapReader(std::move(context), std::move(map), 0);
+    return KeymapReader(std::move(context), std::move(map), 0, LastLayout::MayBeInUse);
 }
 
 std::optional<KeyPress> KeymapReader::find(std::uint32_t keysym) const

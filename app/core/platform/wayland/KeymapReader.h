@@ -34,10 +34,16 @@ struct KeyPress {
 // the keymap, so that no text is mistyped on whichever layout the user has chosen.
 class KeymapReader {
 public:
+    // Whether the keymap's last layout may be the one in use. GNOME Shell puts the layout of
+    // the user's language after the user's own layouts, for shortcuts only: it is never the
+    // layout in use.
+    enum class LastLayout { MayBeInUse, ShortcutsOnly };
+
     // The keymap in XKB's text form, as a compositor hands it to its clients, and the index of
     // the layout in effect (nullopt: not known). nullopt when the keymap does not compile.
     static std::optional<KeymapReader> fromText(std::string_view keymap,
-                                                std::optional<std::uint32_t> layout);
+                                                std::optional<std::uint32_t> layout,
+                                                LastLayout last = LastLayout::MayBeInUse);
     // The keymap of a layout and variant by their names (e.g. "de", "nodeadkeys").
     static std::optional<KeymapReader> fromNames(const std::string &layout,
                                                  const std::string &variant = {});
@@ -53,7 +59,7 @@ public:
 
 private:
     KeymapReader(std::shared_ptr<xkb_context> context, std::shared_ptr<xkb_keymap> keymap,
-                 std::optional<std::uint32_t> layout);
+                 std::optional<std::uint32_t> layout, LastLayout last);
     std::optional<KeyPress> findIn(const std::vector<std::uint32_t> &layouts,
                                    std::uint32_t keysym) const;
     std::optional<KeyPress> search(const std::vector<std::uint32_t> &layouts, std::uint32_t keysym,
