@@ -51,7 +51,8 @@ int main(int argc, char **argv)
                 .readKeymap = [] { return kv::wayland::SeatKeymap::read(std::string()); },
                 .activeLayout = kde ? std::function(kv::portal::kwinActiveLayout) : nullptr,
                 .lastLayoutForShortcutsOnly
-                = qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("GNOME"))});
+                = qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("GNOME")),
+                .capsLocked = {}}); // no window of its own sees a key
     } else if (mode == "--wayland") {
         const char *display = std::getenv("WAYLAND_DISPLAY");
         owned = std::make_unique<kv::wayland::VirtualKeyboardSender>(display ? display : "",

@@ -187,6 +187,14 @@ std::string PortalKeystrokeSender::beginSend(const std::vector<std::string> &key
     m_keymap = std::make_unique<wayland::KeymapReader>(std::move(*keymap));
     if (std::string refused = unproducible(*m_keymap, keyTexts); !refused.empty())
         return refused;
+    std::optional<wayland::KeyPress> capsLockKey;
+    if (m_options.capsLocked && m_options.capsLocked().value_or(false)) {
+        capsLockKey = m_keymap->find(XKB_KEY_Caps_Lock);
+        if (!capsLockKey)
+            return nothingTyped(
+                QStringLiteral("Keyvane cannot type while Caps Lock is on: the keyboard layout "
+                               "has no Caps Lock key to turn it off with."));
+    }
     if (!m_options.guard && !waitForOwnWindowsGone())
         return nothingTyped(
             QStringLiteral("Keyvane cannot type while one of its own windows is still showing."));
@@ -202,6 +210,8 @@ std::string PortalKeystrokeSender::beginSend(const std::vector<std::string> &key
     QEventLoop pause;
     QTimer::singleShot(50ms, &pause, &QEventLoop::quit);
     pause.exec();
+    if (capsLockKey && type(*capsLockKey))
+        m_capsLockKey = capsLockKey;
     return {};
 }
 
@@ -272,6 +282,9 @@ void PortalKeystrokeSender::endSend()
 {
     if (m_session.isEmpty())
         return;
+    if (m_capsLockKey)
+        type(*m_capsLockKey); // the user's Caps Lock, as it was
+    m_capsLockKey.reset();
     // Closing the session removes the compositor's virtual keyboard: the last keys are given a
     // moment to be handled first.
     QEventLoop pause;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/KeystrokeSender.h"
+#include "core/platform/wayland/KeymapReader.h"
 #include "core/platform/wayland/SeatKeymap.h"
 
 #include <QDBusConnection>
@@ -13,11 +14,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace kv::wayland {
-class KeymapReader;
-struct KeyPress;
-} // namespace kv::wayland
 
 namespace kv::portal {
 
@@ -52,6 +48,9 @@ public:
         // The keymap's last layout is the desktop's own, for shortcuts, never the one in use
         // (GNOME Shell's way).
         bool lastLayoutForShortcutsOnly = false;
+        // Whether Caps Lock is on, where it is known. When it is, the send turns it off for its
+        // keys and on again after them, so the text keeps its case.
+        std::function<std::optional<bool>()> capsLocked;
     };
 
     explicit PortalKeystrokeSender(Options options);
@@ -86,6 +85,7 @@ private:
     std::optional<std::uint32_t> m_version;
     std::unique_ptr<wayland::KeymapReader> m_keymap;
     QString m_session; // the open session's object path, empty between sends
+    std::optional<wayland::KeyPress> m_capsLockKey; // pressed again at the end of the send
 };
 
 } // namespace kv::portal

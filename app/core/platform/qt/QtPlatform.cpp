@@ -2,6 +2,7 @@
 
 #include "core/platform/SessionProbe.h"
 #include "core/platform/UnusableSender.h"
+#include "core/platform/portal/CapsLockWatch.h"
 #include "core/platform/portal/KWinFocusGuard.h"
 #include "core/platform/portal/KWinKeyboardLayout.h"
 #include "core/platform/portal/PortalKeystrokeSender.h"
@@ -106,7 +107,11 @@ std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolde
                 .activeLayout = session.desktop == Desktop::Kde
                     ? std::function(portal::kwinActiveLayout)
                     : nullptr,
-                .lastLayoutForShortcutsOnly = session.desktop == Desktop::Gnome});
+                .lastLayoutForShortcutsOnly = session.desktop == Desktop::Gnome,
+                // Watched from the start: the keys that unlock Keyvane tell the state.
+                .capsLocked
+                = [watch
+                   = std::make_shared<portal::CapsLockWatch>()] { return watch->capsLocked(); }});
     case SenderKind::None:
         break;
     }
