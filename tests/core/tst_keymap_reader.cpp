@@ -141,6 +141,49 @@ private slots:
                  modifiers);
     }
 
+    // A character no key has, typed as a dead key and a second key, which the program with
+    // the focus composes; the keys named by their level-one symbols.
+    void composesWithDeadKeys_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("text"); // one character
+        QTest::addColumn<QStringList>("keys"); // empty: no way to type it
+
+        QTest::newRow("de é: ´ then e") << "de"
+                                        << "é" << QStringList {"dead_acute", "e"};
+        QTest::newRow("de ^: ^ then space") << "de"
+                                            << "^" << QStringList {"dead_circumflex", "space"};
+        QTest::newRow("fr ê: ^ then e") << "fr"
+                                        << "ê" << QStringList {"dead_circumflex", "e"};
+        QTest::newRow("de ß: its own key, no composing") << "de"
+                                                         << "ß" << QStringList {"ssharp"};
+        QTest::newRow("de ñ: no dead tilde") << "de"
+                                             << "ñ" << QStringList {};
+        QTest::newRow("us é: no dead keys at all") << "us"
+                                                   << "é" << QStringList {};
+    }
+    void composesWithDeadKeys()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, text);
+        QFETCH(QStringList, keys);
+
+        const auto reader = KeymapReader::fromNames(layout.toStdString());
+        QVERIFY(reader);
+        const auto presses = reader->findTyping(xkb_utf32_to_keysym(text.toUcs4().at(0)));
+        if (keys.isEmpty()) {
+            QVERIFY(!presses);
+            return;
+        }
+        QVERIFY(presses);
+        std::vector<std::uint32_t> pressed;
+        for (const auto &press : *presses) {
+            QVERIFY(press.modifiers.empty());
+            pressed.push_back(press.key);
+        }
+        QCOMPARE(symbolNames(layout.toStdString(), "", pressed), keys);
+    }
+
     void findsTheAltKey()
     {
         const auto reader = KeymapReader::fromNames("us");
@@ -158,8 +201,8 @@ private slots:
 
         QTest::newRow("all on de")
             << "de" << QStringList {"{u}{s}{@}", "{TAB}", "{€}{ß}", "%{f}"} << "";
-        QTest::newRow("é on de, in the second text")
-            << "de" << QStringList {"{u}", "{p}{é}{ß}"} << "the character \"é\"";
+        QTest::newRow("ñ on de, in the second text")
+            << "de" << QStringList {"{u}", "{p}{é}{ñ}{ß}"} << "the character \"ñ\"";
         QTest::newRow("the first missing one is named")
             << "us" << QStringList {"{a}{ß}{€}"} << "the character \"ß\"";
         QTest::newRow("€ on us") << "us" << QStringList {"{€}"} << "the character \"€\"";
@@ -231,10 +274,10 @@ private slots:
         QTest::newRow("one layout: as before") << "de"
                                                << "{z}{€}"
                                                << "" << false;
-        QTest::newRow("one layout lacking é: not a layout question")
+        QTest::newRow("one layout lacking ñ: not a layout question")
             << "de"
-            << "{é}"
-            << "the character \"é\"" << false;
+            << "{ñ}"
+            << "the character \"ñ\"" << false;
     }
     void unknownLayoutUsesOnlyKeysAllLayoutsShare()
     {

@@ -37,6 +37,8 @@ const QString kRemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesk
 constexpr std::uint32_t kKeyboard = 1;
 constexpr std::uint32_t kPersistUntilRevoked = 2;
 constexpr std::uint32_t kLeftShift = 42; // the throw-away key
+// How long the focused program is given to handle the keys so far before a composed character.
+constexpr auto kSettleTime = 50ms;
 // The portal's own steps need no answer from the user.
 constexpr auto kStepTimeout = 30s;
 
@@ -71,19 +73,21 @@ std::string readToken(const std::filesystem::path &file)
     return token;
 }
 
-std::optional<wayland::KeyPress> placement(const wayland::KeymapReader &keymap,
-                                           const x11::Stroke &stroke)
+// The presses of a stroke: its key (with Alt where the stroke holds it), or a dead key and a
+// second key composed into its character.
+std::optional<std::vector<wayland::KeyPress>> placement(const wayland::KeymapReader &keymap,
+                                                        const x11::Stroke &stroke)
 {
-    auto press = keymap.find(stroke.keysym);
-    if (!press && stroke.alternative != 0)
-        press = keymap.find(stroke.alternative);
-    if (press && stroke.alt) {
+    auto presses = keymap.findTyping(stroke.keysym);
+    if (!presses && stroke.alternative != 0)
+        presses = keymap.findTyping(stroke.alternative);
+    if (presses && stroke.alt) {
         const auto alt = keymap.modifierKey("Mod1");
-        if (!alt)
-            return std::nullopt;
-        press->modifiers.insert(press->modifiers.begin(), *alt);
+        if (!alt || presses->size() != 1)
+            return std::nullopt; // Alt with a composed character is no shortcut
+        presses->front().modifiers.insert(presses->front().modifiers.begin(), *alt);
     }
-    return press;
+    return presses;
 }
 
 QString nameOf(const x11::Stroke &stroke)
@@ -297,6 +301,16 @@ void PortalKeystrokeSender::endSend()
     m_session.clear();
 }
 
+void PortalKeystrokeSender::settle()
+{
+    // A program composes a character as soon as its second key arrives, while it may still
+    // hold earlier keys in its queue (Qt's Wayland clients do): the composed character would
+    // overtake them. The earlier keys are given time to be handled first.
+    QEventLoop pause;
+    QTimer::singleShot(kSettleTime, &pause, &QEventLoop::quit);
+    pause.exec();
+}
+
 bool PortalKeystrokeSender::press(std::uint32_t key, bool down)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kObject, kRemoteDesktop,
@@ -331,8 +345,12 @@ bool PortalKeystrokeSender::sendKeys(std::string_view keys)
         return false;
     bool ok = m_keymap != nullptr;
     for (const x11::Stroke &stroke : *strokes) {
-        const auto keyPress = ok ? placement(*m_keymap, stroke) : std::nullopt;
-        ok = keyPress && type(*keyPress);
+        const auto presses = ok ? placement(*m_keymap, stroke) : std::nullopt;
+        ok = presses.has_value();
+        if (ok && presses->size() > 1)
+            settle();
+        for (std::size_t i = 0; ok && i < presses->size(); ++i)
+            ok = type((*presses)[i]);
         if (!ok)
             break;
     }

@@ -79,6 +79,7 @@ private:
     bool press(std::uint32_t key, bool down);
     bool type(const wayland::KeyPress &press);
     bool waitForOwnWindowsGone();
+    void settle();
 
     Options m_options;
     QDBusConnection m_bus;

@@ -1,10 +1,12 @@
 #include "core/platform/wayland/KeymapReader.h"
 
+#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 
 namespace kv::wayland {
 
@@ -31,6 +33,27 @@ std::shared_ptr<xkb_keymap> own(xkb_keymap *keymap)
     if (!keymap)
         return {};
     return {keymap, xkb_keymap_unref};
+}
+
+// The compose table the user's programs use: that of the locale their environment names.
+std::shared_ptr<xkb_compose_table> composeTable(xkb_context *context)
+{
+    const char *locale = nullptr;
+    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        locale = std::getenv(name);
+        if (locale && *locale)
+            break;
+    }
+    xkb_compose_table *table = xkb_compose_table_new_from_locale(
+        context, locale && *locale ? locale : "C", XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (!table)
+        return {};
+    return {table, xkb_compose_table_unref};
+}
+
+bool isDeadKeysym(xkb_keysym_t keysym)
+{
+    return keysym >= XKB_KEY_dead_grave && keysym <= XKB_KEY_dead_greek;
 }
 
 } // namespace
@@ -71,6 +94,22 @@ KeymapReader::KeymapReader(std::shared_ptr<xkb_context> context, std::shared_ptr
         if (index < m_modifierKeys.size() && m_modifierKeys[index] == 0)
             m_modifierKeys[index] = code - kEvdevOffset;
     }
+    for (xkb_keycode_t code = std::max<xkb_keycode_t>(xkb_keymap_min_keycode(map), kEvdevOffset);
+         code <= last; ++code) {
+        for (const std::uint32_t l : m_layouts) {
+            for (xkb_level_index_t level = 0; level < xkb_keymap_num_levels_for_key(map, code, l);
+                 ++level) {
+                const xkb_keysym_t *syms = nullptr;
+                if (xkb_keymap_key_get_syms_by_level(map, code, l, level, &syms) == 1
+                    && isDeadKeysym(syms[0])
+                    && std::find(m_deadKeysyms.begin(), m_deadKeysyms.end(), syms[0])
+                        == m_deadKeysyms.end())
+                    m_deadKeysyms.push_back(syms[0]);
+            }
+        }
+    }
+    if (!m_deadKeysyms.empty())
+        m_compose = composeTable(m_context.get());
 }
 
 std::optional<KeymapReader> KeymapReader::fromText(std::string_view keymap,
@@ -105,6 +144,42 @@ std::optional<KeymapReader> KeymapReader::fromNames(const std::string &layout,
 std::optional<KeyPress> KeymapReader::find(std::uint32_t keysym) const
 {
     return findIn(m_layouts, keysym);
+}
+
+std::optional<std::vector<KeyPress>> KeymapReader::findTyping(std::uint32_t keysym) const
+{
+    if (auto press = find(keysym))
+        return std::vector<KeyPress> {*press};
+    return composed(keysym);
+}
+
+std::optional<std::vector<KeyPress>> KeymapReader::composed(std::uint32_t keysym) const
+{
+    const std::uint32_t character = xkb_keysym_to_utf32(keysym);
+    if (!m_compose || character < 0x20)
+        return std::nullopt;
+    using ComposeState = std::unique_ptr<xkb_compose_state, decltype(&xkb_compose_state_unref)>;
+    ComposeState state(xkb_compose_state_new(m_compose.get(), XKB_COMPOSE_STATE_NO_FLAGS),
+                       xkb_compose_state_unref);
+    if (!state)
+        return std::nullopt;
+    // A dead key of the keymap, then a printable Latin-1 symbol (or space) of it.
+    for (const std::uint32_t dead : m_deadKeysyms) {
+        for (xkb_keysym_t second = 0x20; second <= 0xff; ++second) {
+            xkb_compose_state_reset(state.get());
+            if (xkb_compose_state_feed(state.get(), dead) != XKB_COMPOSE_FEED_ACCEPTED
+                || xkb_compose_state_get_status(state.get()) != XKB_COMPOSE_COMPOSING
+                || xkb_compose_state_feed(state.get(), second) != XKB_COMPOSE_FEED_ACCEPTED
+                || xkb_compose_state_get_status(state.get()) != XKB_COMPOSE_COMPOSED
+                || xkb_keysym_to_utf32(xkb_compose_state_get_one_sym(state.get())) != character)
+                continue;
+            const auto deadPress = find(dead);
+            const auto secondPress = deadPress ? find(second) : std::nullopt;
+            if (deadPress && secondPress)
+                return std::vector<KeyPress> {*deadPress, *secondPress};
+        }
+    }
+    return std::nullopt;
 }
 
 bool KeymapReader::onlyLayoutUnknown(std::uint32_t keysym) const

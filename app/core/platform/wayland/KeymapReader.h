@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+struct xkb_compose_table;
 struct xkb_context;
 struct xkb_keymap;
 
@@ -51,6 +52,10 @@ public:
     // The lowest-level placement that types the keysym in the layout in effect (in every
     // layout when that is not known); nullopt when none does.
     std::optional<KeyPress> find(std::uint32_t keysym) const;
+    // The presses that type the keysym: its own key, or where no key has it, a dead key and a
+    // second key that the program with the focus composes into it (by the standard compose
+    // table of the user's locale, é from ´ and e on a German layout). nullopt when neither.
+    std::optional<std::vector<KeyPress>> findTyping(std::uint32_t keysym) const;
     // Whether some layout of the keymap types the keysym, where find() has no placement only
     // because the layout in effect is not known.
     bool onlyLayoutUnknown(std::uint32_t keysym) const;
@@ -62,6 +67,7 @@ private:
                  std::optional<std::uint32_t> layout, LastLayout last);
     std::optional<KeyPress> findIn(const std::vector<std::uint32_t> &layouts,
                                    std::uint32_t keysym) const;
+    std::optional<std::vector<KeyPress>> composed(std::uint32_t keysym) const;
     std::optional<KeyPress> search(const std::vector<std::uint32_t> &layouts, std::uint32_t keysym,
                                    bool sameCharacter) const;
     std::optional<std::vector<std::uint32_t>> keysFor(std::uint32_t mask) const;
@@ -70,6 +76,8 @@ private:
 
     std::shared_ptr<xkb_context> m_context;
     std::shared_ptr<xkb_keymap> m_keymap;
+    std::shared_ptr<xkb_compose_table> m_compose; // null when the locale has no table
+    std::vector<std::uint32_t> m_deadKeysyms; // the dead keys on the keymap's keys
     // The layouts a placement must type its symbol in: the one in effect, or all of them.
     std::vector<std::uint32_t> m_layouts;
     // For each real modifier (by index), the key that holds it alone, 0 when none.
