@@ -392,7 +392,8 @@ bool PortalKeystrokeSender::waitForOwnWindowsGone()
     // With no way to learn the active window, the keys must at least not land in one of ours:
     // they wait until none shows (bounded; the message boxes of a send close before it types).
     const auto anyShown = [] {
-        if (!qGuiApp)
+        // A program without windows (a plain QCoreApplication) has none to wait for.
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             return false;
         const auto windows = QGuiApplication::topLevelWindows();
         return std::any_of(windows.begin(), windows.end(),
