@@ -308,6 +308,56 @@ private slots:
         QCOMPARE(m_target->waitForText(QStringLiteral("aB1")), QStringLiteral("aB1"));
     }
 
+    // Caps Lock turned on in Keyvane's own window: the entry still arrives in its own case, a
+    // composed letter too, and Caps Lock is on again afterwards, as the user left it.
+    void capsLockOnKeepsTheCase()
+    {
+        QVERIFY(m_desktop->setLayout(QStringLiteral("de")));
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString program = kv::e2e::copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+        QVERIFY(!program.isEmpty());
+        kv::Holders h;
+        h.txtAdmin = kAdmin;
+        h.txtQuestion = "Pet?";
+        h.lstDesc.push_back(kv::entryline::build(kv::Entry {
+            "Mail", "Alice", bytes("xY€é1"), "{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}", {}, 'P'}));
+        QVERIFY(kv::e2e::writePassFile(folder.filePath("Pw.kvn"), h).ok);
+
+        QProcess *kvane = m_desktop->start(program, {});
+        QVERIFY(kvane);
+        bool capsOn = false;
+        const auto cleanUp = qScopeGuard([&] {
+            if (capsOn)
+                m_desktop->pressKeys(QStringLiteral("Caps_Lock"));
+            if (kvane->state() != QProcess::NotRunning) {
+                kvane->kill();
+                kvane->waitForFinished(3000);
+            }
+        });
+        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Password:").isEmpty());
+        QVERIFY(m_desktop->typeText(kAdmin));
+        QVERIFY(m_desktop->pressKeys("Caps_Lock"));
+        capsOn = true;
+        QVERIFY(m_desktop->pressKeys("Return"));
+        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Keyvane  -  V").isEmpty());
+        QVERIFY(m_desktop->typeText("m"));
+        QVERIFY(m_desktop->pressKeys("Return"));
+        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Send this entry now?").isEmpty());
+        QVERIFY(m_desktop->pressKeys("Return"));
+        QProcess *answer = m_desktop->answerConsent(true);
+        QVERIFY(answer->waitForFinished(40000));
+        QCOMPARE(answer->exitCode(), 0);
+        QVERIFY(kvane->waitForFinished(20000));
+        const QString sent = QStringLiteral("Alice\txY€é1\n");
+        QString received = m_target->waitForText(sent);
+        QVERIFY2(received == sent, kv::e2e::describeDifference(received, sent));
+        // Caps Lock is on again: a plain x comes out as X.
+        QVERIFY(m_desktop->typeText("x"));
+        received = m_target->waitForText(sent + u'X');
+        QVERIFY2(received == sent + u'X', kv::e2e::describeDifference(received, sent + u'X'));
+    }
+
     void declinedConsentTypesNothing()
     {
         Sender portal = sender();
