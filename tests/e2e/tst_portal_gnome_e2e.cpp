@@ -113,8 +113,9 @@ private slots:
             << QStringList {"{é}{€}{ß}{@}{A}{z}", "{TAB}", "{x}", "{ENTER}", "{~}"}
             << "é€ß@Az\tx\n~";
         QTest::newRow("de") << "de"
-                            << QStringList {"{€}{ß}{@}{z}{Y}{¿}", "{TAB}", "{ä}", "{ENTER}", "{q}"}
-                            << "€ß@zY¿\tä\nq";
+                            << QStringList {"{€}{ß}{@}{z}{Y}{¿}", "{TAB}", "{ä}{é}{^}", "{ENTER}",
+                                            "{q}"}
+                            << "€ß@zY¿\täé^\nq";
     }
     void typesExactlyOnTheLiveLayout()
     {
@@ -160,18 +161,18 @@ private slots:
                                                << "é€ß@\tPw€1~\n"
                                                << "";
         QTest::newRow("de") << "de"
-                            << "€ß@"
+                            << "€ß@é"
                             << "zY!ä"
                             << "allow"
-                            << "€ß@\tzY!ä\n"
+                            << "€ß@é\tzY!ä\n"
                             << "";
-        QTest::newRow("de has no é: refused before the desktop is asked")
+        QTest::newRow("de has no ñ: refused before the desktop is asked")
             << "de"
             << "alice"
-            << "S3cret!é"
+            << "S3cret!ñ"
             << "none"
             << ""
-            << "Keyvane cannot type the character \"é\"";
+            << "Keyvane cannot type the character \"ñ\"";
         QTest::newRow("declined") << "de"
                                   << "alice"
                                   << "S3cret"
@@ -334,15 +335,95 @@ private slots:
         QTest::qWait(500);
         Sender portal = sender();
         QVERIFY(portal.process);
-        portal.post(QStringLiteral("begin {a}{é}{b}"));
+        portal.post(QStringLiteral("begin {a}{ñ}{b}"));
         const QString refusal = portal.answer();
-        QVERIFY2(refusal.contains(QStringLiteral("\"é\"")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QStringLiteral("\"ñ\"")), qPrintable(refusal));
         QVERIFY2(refusal.contains(QStringLiteral("Nothing was typed.")), qPrintable(refusal));
         // Refused before the desktop was even asked: no question comes up.
         QProcess *consent = m_desktop->answerConsent(true, 3);
         QVERIFY(consent->waitForFinished(20000));
         QCOMPARE(consent->exitCode(), 1);
         QCOMPARE(m_target->waitUntilQuiet(), QString());
+    }
+
+    // Two layouts: GNOME tells a program without the keyboard focus not which one is in use,
+    // so only keys that type the same on both are used, and a character on different keys is
+    // refused before anything is typed.
+    void severalLayoutsTypeOnlyWhatTheyShare()
+    {
+        QVERIFY(m_desktop->setLayout(QStringLiteral("us,de")));
+        QTest::qWait(500);
+        Sender portal = sender();
+        QVERIFY(portal.process);
+        portal.post(QStringLiteral("begin {a}{z}"));
+        const QString refusal = portal.answer();
+        QVERIFY2(refusal.contains(QStringLiteral("\"z\"")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QStringLiteral("different keys in your keyboard layouts")),
+                 qPrintable(refusal));
+        portal.post(QStringLiteral("begin {a}{B}{1}"));
+        QProcess *consent = m_desktop->answerConsent(true);
+        QCOMPARE(portal.answer(), QStringLiteral("ok"));
+        QVERIFY(consent->waitForFinished(40000));
+        portal.post(QStringLiteral("send {a}{B}{1}"));
+        QCOMPARE(portal.answer(), QStringLiteral("ok"));
+        portal.post(QStringLiteral("end"));
+        QCOMPARE(portal.answer(), QStringLiteral("ok"));
+        QCOMPARE(m_target->waitForText(QStringLiteral("aB1")), QStringLiteral("aB1"));
+    }
+
+    // Caps Lock turned on in Keyvane's own window: the entry still arrives in its own case, a
+    // composed letter too, and Caps Lock is on again afterwards, as the user left it.
+    void capsLockOnKeepsTheCase()
+    {
+        QVERIFY(m_desktop->setLayout(QStringLiteral("de")));
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString program = kv::e2e::copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+        QVERIFY(!program.isEmpty());
+        kv::Holders h;
+        h.txtAdmin = kAdmin;
+        h.txtQuestion = "Pet?";
+        h.lstDesc.push_back(
+            kv::entryline::build(kv::Entry {"Mail",
+                                            "Alice",
+                                            kv::e2e::codePageBytes("xY€é1"),
+                                            "{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}",
+                                            {},
+                                            'P'}));
+        QVERIFY(kv::e2e::writePassFile(folder.filePath("Pw.kvn"), h).ok);
+
+        QProcess *kvane = m_desktop->start(program, {});
+        QVERIFY(kvane);
+        bool capsOn = false;
+        const auto cleanUp = qScopeGuard([&] {
+            if (capsOn)
+                m_desktop->pressKeys(QStringLiteral("Caps_Lock"));
+            if (kvane->state() != QProcess::NotRunning) {
+                kvane->kill();
+                kvane->waitForFinished(3000);
+            }
+        });
+        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Password:").isEmpty());
+        QVERIFY(m_desktop->typeText(kAdmin));
+        QVERIFY(m_desktop->pressKeys("Caps_Lock"));
+        capsOn = true;
+        QVERIFY(m_desktop->pressKeys("Return"));
+        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Keyvane  -  V").isEmpty());
+        QVERIFY(m_desktop->typeText("m"));
+        QVERIFY(m_desktop->pressKeys("Return"));
+        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Send this entry now?").isEmpty());
+        QVERIFY(m_desktop->pressKeys("Return"));
+        QProcess *answer = m_desktop->answerConsent(true);
+        QVERIFY(answer->waitForFinished(40000));
+        QCOMPARE(answer->exitCode(), 0);
+        QVERIFY(kvane->waitForFinished(20000));
+        const QString sent = QStringLiteral("Alice\txY€é1\n");
+        QString received = m_target->waitForText(sent);
+        QVERIFY2(received == sent, kv::e2e::describeDifference(received, sent));
+        // Caps Lock is on again: a plain x comes out as X.
+        QVERIFY(m_desktop->typeText("x"));
+        received = m_target->waitForText(sent + u'X');
+        QVERIFY2(received == sent + u'X', kv::e2e::describeDifference(received, sent + u'X'));
     }
 
     void declinedConsentTypesNothing()

@@ -222,11 +222,14 @@ QProcess *PortalDesktop::answerConsent(bool allow, int timeoutSeconds)
                   QString::number(timeoutSeconds)});
 }
 
-bool PortalDesktop::setLayout(const QString &layout)
+bool PortalDesktop::setLayout(const QString &layouts)
 {
+    QStringList sources;
+    for (const QString &layout : layouts.split(u','))
+        sources << QStringLiteral("('xkb', '%1')").arg(layout);
     return run(QStringLiteral("gsettings"),
                {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.input-sources"),
-                QStringLiteral("sources"), QStringLiteral("[('xkb', '%1')]").arg(layout)})
+                QStringLiteral("sources"), u'[' + sources.join(u", ") + u']'})
         == 0;
 }
 

@@ -64,8 +64,9 @@ public:
                                   int timeoutSeconds = 20, Window window = Window::Visible);
     // Starts answering the portal's next question (allow or decline); wait on the process.
     QProcess *answerConsent(bool allow, int timeoutSeconds = 30);
-    // The keyboard layout, as GNOME's input-source setting (e.g. "de", "us+altgr-intl").
-    bool setLayout(const QString &layout);
+    // The keyboard layouts, as GNOME's input-source setting (e.g. "de", "us+altgr-intl", or
+    // "us,de" for two, the first in use).
+    bool setLayout(const QString &layouts);
 
     // Copies the shipped setup folder into HOME/Setup and installs from it as a user does with
     // the keys: "I Agree", the hotkey letter, OK; a screenshot of each window (name-setup-*).

@@ -56,13 +56,14 @@ std::optional<QString> KWinFocusGuard::activeWindow()
     QTemporaryFile script;
     if (!script.open())
         return std::nullopt;
-    script.write(QStringLiteral(
-                     "const w = workspace.activeClient;\n"
-                     "callDBus(\"%1\", \"%2\", \"org.keyvane.FocusReport\", "
-                     "\"report\", w ? w.internalId + \" \" + w.pid + \" \" + w.resourceClass + \" \" + "
-                     "w.caption : \"\");\n")
-                     .arg(QDBusConnection::sessionBus().baseService(), kPath)
-                     .toUtf8());
+    script.write(
+        QStringLiteral(
+            "const w = workspace.activeClient;\n"
+            "callDBus(\"%1\", \"%2\", \"org.keyvane.FocusReport\", "
+            "\"report\", w ? w.internalId + \" \" + w.pid + \" \" + w.resourceClass + \" \" + "
+            "w.caption : \"\");\n")
+            .arg(QDBusConnection::sessionBus().baseService(), kPath)
+            .toUtf8());
     script.flush();
     const QString plugin
         = QStringLiteral("keyvane-focus-%1").arg(QRandomGenerator::system()->generate());
