@@ -1,8 +1,10 @@
 // kv_target: the window that end-to-end journeys type into.
 //
-//   kv_target --title <window title> --out <file>
+//   kv_target --title <window title> --out <file> [--title-counts]
 //
-// Shows one multi-line text box with the keyboard focus. Snapshots of what it received are
+// Shows one multi-line text box with the keyboard focus. With --title-counts the window title
+// ends with how many characters the box holds, so it changes with every key, as a browser's or
+// an editor's caption changes while the user works in it. Snapshots of what it received are
 // written atomically (temporary file, then rename):
 //   <file>       the text box's content, UTF-8
 //   <file>.keys  the key log, one key press per line (written before <file>)
@@ -62,6 +64,8 @@ int main(int argc, char **argv)
         QStringLiteral("title"), QStringLiteral("kv_target") });
     parser.addOption(
         { QStringLiteral("out"), QStringLiteral("Snapshot file."), QStringLiteral("file") });
+    parser.addOption({ QStringLiteral("title-counts"),
+        QStringLiteral("The title ends with the box's character count.") });
     parser.process(app);
     const QString out = parser.value(QStringLiteral("out"));
     if (out.isEmpty()) {
@@ -80,7 +84,13 @@ int main(int argc, char **argv)
     }
 
     RecordingEdit edit;
-    edit.setWindowTitle(parser.value(QStringLiteral("title")));
+    const QString title = parser.value(QStringLiteral("title"));
+    edit.setWindowTitle(title);
+    if (parser.isSet(QStringLiteral("title-counts")))
+        QObject::connect(&edit, &QPlainTextEdit::textChanged, &edit, [&edit, title] {
+            edit.setWindowTitle(
+                QStringLiteral("%1 (%2)").arg(title).arg(edit.document()->characterCount() - 1));
+        });
     edit.resize(600, 400);
 
     QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);

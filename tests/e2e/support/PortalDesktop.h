@@ -18,8 +18,9 @@ class TargetRecording;
 // start it in initTestCase. GNOME (gnome-shell 43, about 15 s): keys are pressed and
 // screenshots taken through mutter's own remote-desktop and screen-cast interfaces
 // (desktops/gnome-driver); the portal's consent question is answered through the accessibility
-// bus (desktops/portal-consent). KDE (kwin_wayland 5.27, virtual backend): no driver; its portal
-// asks nothing for keyboard-only sessions. Children started here are native Wayland clients of
+// bus (desktops/portal-consent). KDE (kwin_wayland 5.27, virtual backend): keys are pressed
+// through a portal session of the driver's own (desktops/kde-driver), which KDE's portal starts
+// without a question for the keyboard alone. Children started here are native Wayland clients of
 // that desktop.
 class PortalDesktop {
 public:
@@ -61,7 +62,8 @@ public:
                                   int timeoutSeconds = 20);
     // Starts answering the portal's next question (allow or decline); wait on the process.
     QProcess *answerConsent(bool allow, int timeoutSeconds = 30);
-    // The keyboard layout, as GNOME's input-source setting (e.g. "de", "us+altgr-intl").
+    // The keyboard layout, as GNOME's input-source setting (e.g. "de", "us+altgr-intl"); on KDE
+    // as KWin's layout list.
     bool setLayout(const QString &layout);
 
 private:
