@@ -1,12 +1,15 @@
-// The desktop portal's keystroke sender on a real KDE Plasma compositor (kwin_wayland 5.27,
-// virtual backend), whose portal asks nothing for a keyboard-only session: keys with modifiers
-// from the live keymap, and the refusal of a character the layout lacks.
+// Keyvane on a real KDE Plasma compositor (kwin_wayland 5.27, virtual backend), whose portal asks
+// nothing for a keyboard-only session: the portal's sender alone (keys with modifiers from the
+// live keymap, the refusal of a character the layout lacks), Keyvane's own windows driven with
+// the user's keys (an entry sent, refused, or stopped by the KWin focus guard), and the real
+// installer registering the hotkey with kglobalaccel.
 
 #include "Journey.h"
 #include "PortalDesktop.h"
 #include "TargetRecording.h"
 
 #include "core/platform/kde/KGlobalAccelHotkey.h"
+#include "store/EntryLine.h"
 #include "store/Holders.h"
 
 #include <QDeadlineTimer>
@@ -20,11 +23,30 @@
 using kv::e2e::PortalDesktop;
 using kv::e2e::TargetRecording;
 
+namespace {
+
+constexpr const char *kAdmin = "unlockme";
+// The shortcut kglobalaccel holds for the desktop entry's launch action.
+const QString kLaunchAction
+    = QStringLiteral("['Keyvane.desktop','_launch','Keyvane','Launch Keyvane']");
+
+// A running process of that program file, 0 when none runs.
+int processOf(const QString &program)
+{
+    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs))
+        if (QFile::symLinkTarget("/proc/" + pid + "/exe") == program)
+            return pid.toInt();
+    return 0;
+}
+
+} // namespace
+
 class tst_PortalKde : public QObject {
     Q_OBJECT
 
     std::unique_ptr<PortalDesktop> m_desktop;
     std::unique_ptr<TargetRecording> m_target;
+    std::unique_ptr<QTemporaryDir> m_folder;
     QProcess *m_sender = nullptr;
 
     QString ask(const QString &line)
@@ -35,6 +57,54 @@ class tst_PortalKde : public QObject {
         while (!m_sender->canReadLine() && !deadline.hasExpired())
             m_sender->waitForReadyRead(int(deadline.remainingTime()));
         return QString::fromUtf8(m_sender->readLine()).trimmed();
+    }
+
+    // A program folder with Keyvane and a password file of one entry; Keyvane started over the
+    // active window, as by its hotkey. Stopped at the end of the test function at the latest.
+    QProcess *startKeyvane(const QString &user, const QString &password, const QString &script)
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        const QString program = kv::e2e::copyProgram(*m_folder, QStringLiteral(KV_KVANE_PATH));
+        kv::Holders h;
+        h.txtAdmin = kAdmin;
+        h.txtQuestion = "Pet?";
+        h.lstDesc.push_back(kv::entryline::build(kv::Entry {"Mail",
+                                                            kv::e2e::codePageBytes(user),
+                                                            kv::e2e::codePageBytes(password),
+                                                            kv::e2e::codePageBytes(script),
+                                                            {},
+                                                            'P'}));
+        if (program.isEmpty() || !kv::e2e::writePassFile(m_folder->filePath("Pw.kvn"), h).ok)
+            return nullptr;
+        return m_desktop->start(program, {});
+    }
+
+    // The user's keys: the startup password, the entry picked by its first letter, Send.
+    void unlockAndSend(const QString &shot)
+    {
+        QVERIFY2(!m_desktop->waitForWindowText("Keyvane", "Password:").isEmpty(),
+                 "no password window");
+        m_desktop->screenshot("kde-password-" + shot);
+        QVERIFY(m_desktop->typeText(kAdmin));
+        QVERIFY(m_desktop->pressKeys("Return"));
+        QVERIFY2(!m_desktop->waitForWindowText("Keyvane", "Keyvane  -  V").isEmpty(),
+                 "no list window");
+        m_desktop->screenshot("kde-list-" + shot);
+        QVERIFY(m_desktop->typeText("m"));
+        QVERIFY(m_desktop->pressKeys("Return"));
+        QVERIFY2(!m_desktop->waitForWindowText("Keyvane", "Send this entry now?").isEmpty(),
+                 "no question before sending");
+        QVERIFY(m_desktop->pressKeys("Return"));
+    }
+
+    // Waits for Keyvane's box holding must, checks it also says mustToo, and closes it.
+    void answerBox(const QString &must, const QString &mustToo, const QString &shot)
+    {
+        const QString box = m_desktop->waitForWindowText("Keyvane", must).join('\n');
+        QVERIFY2(box.contains(must), qPrintable("no box saying " + must));
+        QVERIFY2(box.contains(mustToo), qPrintable(box));
+        m_desktop->screenshot("kde-" + shot);
+        QVERIFY(m_desktop->pressKeys("Return"));
     }
 
 private slots:
@@ -52,7 +122,14 @@ private slots:
         QVERIFY(m_sender);
     }
 
-    void init() { QVERIFY(m_target->clear()); }
+    void init()
+    {
+        QVERIFY(m_desktop->setLayout("us"));
+        // The target has the focus again (the user's key arrives there) and is empty.
+        QVERIFY(m_desktop->typeText("k"));
+        QCOMPARE(m_target->waitForText("k"), QStringLiteral("k"));
+        QVERIFY(m_target->clear());
+    }
 
     void typesExactlyWithoutAQuestion()
     {
@@ -75,9 +152,151 @@ private slots:
         QCOMPARE(m_target->waitUntilQuiet(), QString());
     }
 
-    // The installer's KDE global shortcut: the desktop entry's launch action registered with
-    // kglobalaccel starts Keyvane when the shortcut is invoked (as the key would); a second
-    // registration with another letter replaces the key.
+    // Keyvane itself, unlocked and sending its entry with the keys a user presses: the target
+    // gets exactly the entry, or nothing and the box says why.
+    void sendsAnEntryThroughKeyvane_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        // A target whose title changes with every key, as a browser's or an editor's does.
+        QTest::addColumn<bool>("titleChanges");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("message"); // what the box says; empty: no box
+
+        QTest::newRow("de") << "de"
+                            << "€ß@"
+                            << "zY!ä~" << false << "€ß@\tzY!ä~\n"
+                            << "";
+        QTest::newRow("de has no é: refused before the first key")
+            << "de"
+            << "alice"
+            << "S3cret!é" << false << ""
+            << "Keyvane cannot type the character \"é\"";
+        QTest::newRow("us, the target's title changes as it types")
+            << "us"
+            << "alice"
+            << "S3cret!" << true << "alice\tS3cret!\n"
+            << "";
+    }
+    void sendsAnEntryThroughKeyvane()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, titleChanges);
+        QFETCH(QString, expected);
+        QFETCH(QString, message);
+
+        TargetRecording counting(QStringLiteral("kde-counting"), TargetRecording::Title::Counts);
+        if (titleChanges)
+            QVERIFY(m_desktop->startTarget(counting));
+        const TargetRecording &target = titleChanges ? counting : *m_target;
+        QVERIFY(m_desktop->setLayout(layout));
+        // The password is its own item: the guard asks KWin again after the user name changed
+        // the title.
+        QProcess *kvane = startKeyvane(user, password,
+                                       QStringLiteral("{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}"));
+        QVERIFY(kvane);
+        const auto stop = qScopeGuard([kvane] {
+            if (kvane->state() != QProcess::NotRunning) {
+                kvane->kill();
+                kvane->waitForFinished(3000);
+            }
+        });
+        unlockAndSend(QTest::currentDataTag());
+        if (!message.isEmpty())
+            answerBox(message, "Nothing was typed.", "refused");
+        QVERIFY(kvane->waitForFinished(20000));
+        const QString received
+            = expected.isEmpty() ? target.waitUntilQuiet() : target.waitForText(expected);
+        QVERIFY2(received == expected, kv::e2e::describeDifference(received, expected));
+    }
+
+    // Another window takes the focus in the middle of the script: it receives nothing, the
+    // user is told, and nothing more is typed anywhere.
+    void focusTakenMidScript()
+    {
+        QProcess *kvane
+            = startKeyvane(QStringLiteral("me"), QStringLiteral("never-typed"),
+                           QStringLiteral("{@USER@}  {PAUSE}  {PAUSE}  {PAUSE}  {@PASSWORD@}"));
+        QVERIFY(kvane);
+        unlockAndSend(QStringLiteral("focus"));
+        QCOMPARE(m_target->waitForText(QStringLiteral("me")), QStringLiteral("me"));
+        // A new window gets the focus on KWin.
+        TargetRecording other(QStringLiteral("kde-other"));
+        QVERIFY(m_desktop->startTarget(other));
+        answerBox("another window took the keyboard focus", "Nothing more was typed.",
+                  "focus-taken");
+        QVERIFY(kvane->waitForFinished(15000));
+        QCOMPARE(other.waitUntilQuiet(), QString());
+        QCOMPARE(m_target->waitUntilQuiet(), QStringLiteral("me"));
+    }
+
+    // The real installer from a copy of the setup folder, driven with keys: it registers the
+    // desktop entry's launch action with kglobalaccel for Ctrl+Alt+Q and says so; the shortcut,
+    // invoked as the key would, starts the installed Keyvane for its first run.
+    void installThenShortcutStartsKeyvane()
+    {
+        const QString home = m_desktop->home();
+        const QString setupFolder = home + QStringLiteral("/Setup");
+        QVERIFY(QDir().mkpath(setupFolder));
+        const QDir shipped(QStringLiteral(KV_SETUP_FOLDER));
+        const QStringList files = shipped.entryList(QDir::Files);
+        QVERIFY2(files.contains("setup") && files.contains("Kvane"), qPrintable(files.join(' ')));
+        for (const QString &name : files) {
+            QFile::remove(setupFolder + '/' + name);
+            QVERIFY2(QFile::copy(shipped.filePath(name), setupFolder + '/' + name),
+                     qPrintable(name));
+        }
+        QProcess *setup = m_desktop->start(setupFolder + QStringLiteral("/setup"), {});
+        QVERIFY(setup);
+        QVERIFY2(!m_desktop->waitForWindowText("Keyvane Setup", "I Agree").isEmpty(),
+                 "no installer");
+        m_desktop->screenshot("kde-setup-agreement");
+        QVERIFY(m_desktop->pressKeys("alt+a"));
+        QVERIFY2(!m_desktop->waitForWindowText("Keyvane Setup", "Ctrl").isEmpty(),
+                 "no setup window");
+        // The hotkey box is the second stop from the first control.
+        QVERIFY(m_desktop->pressKeys("Tab Tab ctrl+a"));
+        QVERIFY(m_desktop->typeText("q"));
+        m_desktop->screenshot("kde-setup-window");
+        QVERIFY(m_desktop->pressKeys("alt+o"));
+        const QString complete
+            = m_desktop->waitForWindowText("Keyvane Setup", "Setup Completed Successfully", 30)
+                  .join('\n');
+        m_desktop->screenshot("kde-setup-complete");
+        QVERIFY2(complete.contains("Ctrl+Alt+Q is registered as a KDE global shortcut."),
+                 qPrintable(complete));
+        QVERIFY(m_desktop->pressKeys("alt+n"));
+        QVERIFY(setup->waitForFinished(10000));
+        QCOMPARE(setup->exitCode(), 0);
+
+        QString keys;
+        QCOMPARE(
+            m_desktop->run("gdbus",
+                           {"call", "--session", "-d", "org.kde.kglobalaccel", "-o",
+                            "/kglobalaccel", "-m", "org.kde.KGlobalAccel.shortcut", kLaunchAction},
+                           &keys),
+            0);
+        QCOMPARE(keys.trimmed(), QString("([%1],)").arg(int(Qt::CTRL | Qt::ALT) | Qt::Key_Q));
+        QCOMPARE(m_desktop->run("gdbus",
+                                {"call", "--session", "-d", "org.kde.kglobalaccel", "-o",
+                                 "/component/Keyvane_desktop", "-m",
+                                 "org.kde.kglobalaccel.Component.invokeShortcut", "_launch"}),
+                 0);
+        const QString agreement
+            = m_desktop->waitForWindowText("Keyvane", "Keyvane  -  Version").join('\n');
+        m_desktop->screenshot("kde-first-run-agreement");
+        QVERIFY2(!agreement.isEmpty(), "the shortcut did not start Keyvane");
+        // The installed program, for its first run (no password file yet).
+        const int installed = processOf(home + "/Kvane/Kvane");
+        QVERIFY2(installed != 0, "the running Keyvane is not the installed one");
+        QVERIFY(!QFileInfo::exists(home + "/Kvane/Pw.kvn"));
+        ::kill(installed, SIGTERM);
+    }
+
+    // A second registration with another letter replaces the key (the installer run again).
     void globalShortcutStartsKeyvane()
     {
         QTemporaryDir folder;
@@ -102,13 +321,13 @@ private slots:
         QVERIFY2(kv::kde::KGlobalAccelHotkey::install('j').ok, "first registration");
         const auto made = kv::kde::KGlobalAccelHotkey::install('q');
         QVERIFY2(made.ok, made.reason.c_str());
-        const QString action = "['Keyvane.desktop','_launch','Keyvane','Launch Keyvane']";
         QString keys;
-        QCOMPARE(m_desktop->run("gdbus",
-                                {"call", "--session", "-d", "org.kde.kglobalaccel", "-o",
-                                 "/kglobalaccel", "-m", "org.kde.KGlobalAccel.shortcut", action},
-                                &keys),
-                 0);
+        QCOMPARE(
+            m_desktop->run("gdbus",
+                           {"call", "--session", "-d", "org.kde.kglobalaccel", "-o",
+                            "/kglobalaccel", "-m", "org.kde.KGlobalAccel.shortcut", kLaunchAction},
+                           &keys),
+            0);
         QCOMPARE(keys.trimmed(), QString("([%1],)").arg(int(Qt::CTRL | Qt::ALT) | Qt::Key_Q));
 
         QCOMPARE(m_desktop->run("gdbus",
@@ -117,17 +336,10 @@ private slots:
                                  "org.kde.kglobalaccel.Component.invokeShortcut", "_launch"}),
                  0);
         // Keyvane runs: a process of that program file, showing its password window.
-        int started = 0;
-        const auto running = [&] {
-            for (const QString &pid : QDir("/proc").entryList(QDir::Dirs))
-                if (QFile::symLinkTarget("/proc/" + pid + "/exe") == program)
-                    started = pid.toInt();
-            return started != 0;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(running(), 15000);
-        QTest::qWait(2000);
+        QTRY_VERIFY_WITH_TIMEOUT(processOf(program) != 0, 15000);
+        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Password:").isEmpty());
         m_desktop->screenshot("kde-shortcut-password-window");
-        ::kill(started, SIGTERM);
+        ::kill(processOf(program), SIGTERM);
     }
 
     // The focus guard asks KWin for the active window: the one remembered at start, until
@@ -136,6 +348,7 @@ private slots:
     {
         QCOMPARE(ask("remember"), QStringLiteral("ok"));
         QCOMPARE(ask("nowindow"), QStringLiteral("no"));
+        QCOMPARE(ask("ownwindow"), QStringLiteral("no"));
         QCOMPARE(ask("remembered"), QStringLiteral("yes"));
         TargetRecording other(QStringLiteral("kde-other"));
         QVERIFY(m_desktop->startTarget(other));

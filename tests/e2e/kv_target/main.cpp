@@ -24,10 +24,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
-int g_signalPipe[2] = { -1, -1 };
+int g_signalPipe[2] = {-1, -1};
 
 void onSignal(int number)
 {
@@ -45,7 +44,8 @@ bool writeAtomically(const QString &path, const QByteArray &content)
 void snapshot(const RecordingEdit &edit, const QString &out)
 {
     writeAtomically(out + QStringLiteral(".keys"),
-        edit.keyLog().join(QLatin1Char('\n')).toUtf8() + (edit.keyLog().isEmpty() ? "" : "\n"));
+                    edit.keyLog().join(QLatin1Char('\n')).toUtf8()
+                        + (edit.keyLog().isEmpty() ? "" : "\n"));
     // The raw text keeps no-break spaces (toPlainText turns them into spaces); its paragraph
     // separators become line breaks.
     QString text = edit.document()->toRawText();
@@ -60,12 +60,12 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption({ QStringLiteral("title"), QStringLiteral("Window title."),
-        QStringLiteral("title"), QStringLiteral("kv_target") });
+    parser.addOption({QStringLiteral("title"), QStringLiteral("Window title."),
+                      QStringLiteral("title"), QStringLiteral("kv_target")});
     parser.addOption(
-        { QStringLiteral("out"), QStringLiteral("Snapshot file."), QStringLiteral("file") });
-    parser.addOption({ QStringLiteral("title-counts"),
-        QStringLiteral("The title ends with the box's character count.") });
+        {QStringLiteral("out"), QStringLiteral("Snapshot file."), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("title-counts"),
+                      QStringLiteral("The title ends with the box's character count.")});
     parser.process(app);
     const QString out = parser.value(QStringLiteral("out"));
     if (out.isEmpty()) {
@@ -75,9 +75,8 @@ int main(int argc, char **argv)
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return 1;
-    for (int number : { SIGUSR1, SIGUSR2, SIGTERM, SIGINT }) {
-        struct sigaction action {
-        };
+    for (int number : {SIGUSR1, SIGUSR2, SIGTERM, SIGINT}) {
+        struct sigaction action { };
         action.sa_handler = onSignal;
         action.sa_flags = SA_RESTART;
         sigaction(number, &action, nullptr);

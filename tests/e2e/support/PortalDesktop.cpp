@@ -86,8 +86,8 @@ PortalDesktop::PortalDesktop(Shell shell)
     m_environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     m_home = m_environment.value(QStringLiteral("HOME"));
 
-    m_driver = start(script(m_shell == Shell::Kde ? "kde-driver" : "gnome-driver"), {},
-                     Output::Pipe);
+    m_driver
+        = start(script(m_shell == Shell::Kde ? "kde-driver" : "gnome-driver"), {}, Output::Pipe);
     if (!m_driver || driverLine(30000) != "ready") {
         m_error = QStringLiteral("the desktop driver did not start");
         return;
@@ -215,9 +215,9 @@ bool PortalDesktop::setLayout(const QString &layout)
     if (m_shell == Shell::Kde) {
         // KWin reads its layouts from kxkbrc again when told, as System Settings tells it.
         const QStringList parts = layout.split(u'+');
-        QSaveFile config(m_environment.value(QStringLiteral("XDG_CONFIG_HOME"))
-                         + QStringLiteral("/kxkbrc"));
-        if (!config.open(QIODevice::WriteOnly))
+        const QString folder = m_environment.value(QStringLiteral("XDG_CONFIG_HOME"));
+        QSaveFile config(folder + QStringLiteral("/kxkbrc"));
+        if (!QDir().mkpath(folder) || !config.open(QIODevice::WriteOnly))
             return false;
         config.write(QStringLiteral("[Layout]\nUse=true\nLayoutList=%1\nVariantList=%2\n")
                          .arg(parts.value(0), parts.value(1))
@@ -227,7 +227,7 @@ bool PortalDesktop::setLayout(const QString &layout)
                    {QStringLiteral("emit"), QStringLiteral("--session"), QStringLiteral("-o"),
                     QStringLiteral("/Layouts"), QStringLiteral("-s"),
                     QStringLiteral("org.kde.keyboard.reloadConfig")})
-                   == 0;
+            == 0;
     }
     return run(QStringLiteral("gsettings"),
                {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.input-sources"),

@@ -56,13 +56,13 @@ std::optional<KWinFocusGuard::Window> KWinFocusGuard::activeWindow()
     QTemporaryFile script;
     if (!script.open())
         return std::nullopt;
-    script.write(QStringLiteral(
-                     "const w = workspace.activeClient;\n"
-                     "callDBus(\"%1\", \"%2\", \"org.keyvane.FocusReport\", "
-                     "\"report\", w ? String(w.internalId) : \"\", w ? String(w.resourceClass) : "
-                     "\"\");\n")
-                     .arg(QDBusConnection::sessionBus().baseService(), kPath)
-                     .toUtf8());
+    script.write(
+        QStringLiteral("const w = workspace.activeClient;\n"
+                       "callDBus(\"%1\", \"%2\", \"org.keyvane.FocusReport\", "
+                       "\"report\", w ? String(w.internalId) : \"\", w ? String(w.resourceClass) : "
+                       "\"\");\n")
+            .arg(QDBusConnection::sessionBus().baseService(), kPath)
+            .toUtf8());
     script.flush();
     const QString plugin
         = QStringLiteral("keyvane-focus-%1").arg(QRandomGenerator::system()->generate());
