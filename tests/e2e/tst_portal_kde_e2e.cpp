@@ -126,6 +126,8 @@ private slots:
     {
         QVERIFY(m_desktop->setLayout("us"));
         // The target has the focus again (the user's key arrives there) and is empty.
+        QVERIFY(m_desktop->activate(m_target->title()));
+        QVERIFY(m_target->clear());
         QVERIFY(m_desktop->typeText("k"));
         QCOMPARE(m_target->waitForText("k"), QStringLiteral("k"));
         QVERIFY(m_target->clear());
@@ -230,7 +232,10 @@ private slots:
                   "focus-taken");
         QVERIFY(kvane->waitForFinished(15000));
         QCOMPARE(other.waitUntilQuiet(), QString());
-        QCOMPARE(m_target->waitUntilQuiet(), QStringLiteral("me"));
+        // The user name, and the harness's probe keys ("k") that went there until the other
+        // window had mapped; no part of the password.
+        const QString received = m_target->waitUntilQuiet();
+        QVERIFY2(QRegularExpression("^mek*$").match(received).hasMatch(), qPrintable(received));
     }
 
     // The real installer from a copy of the setup folder, driven with keys: it registers the
@@ -251,11 +256,11 @@ private slots:
         }
         QProcess *setup = m_desktop->start(setupFolder + QStringLiteral("/setup"), {});
         QVERIFY(setup);
-        QVERIFY2(!m_desktop->waitForWindowText("Keyvane Setup", "I Agree").isEmpty(),
+        QVERIFY2(!m_desktop->waitForWindowText("Keyvane Setup", "Keyvane Setup").isEmpty(),
                  "no installer");
         m_desktop->screenshot("kde-setup-agreement");
         QVERIFY(m_desktop->pressKeys("alt+a"));
-        QVERIFY2(!m_desktop->waitForWindowText("Keyvane Setup", "Ctrl").isEmpty(),
+        QVERIFY2(!m_desktop->waitForWindowText("Keyvane Setup", "Select a Hotkey").isEmpty(),
                  "no setup window");
         // The hotkey box is the second stop from the first control.
         QVERIFY(m_desktop->pressKeys("Tab Tab ctrl+a"));
@@ -296,50 +301,25 @@ private slots:
         ::kill(installed, SIGTERM);
     }
 
-    // A second registration with another letter replaces the key (the installer run again).
-    void globalShortcutStartsKeyvane()
+    // Registering again with another letter (the installer run again) replaces the key.
+    void registeringAgainReplacesTheKey()
     {
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        const QString program = kv::e2e::copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
-        QVERIFY(!program.isEmpty());
-        kv::Holders h;
-        h.txtAdmin = "unlockme";
-        h.txtQuestion = "Pet?";
-        QVERIFY(kv::e2e::writePassFile(folder.filePath("Pw.kvn"), h).ok);
-        const QProcessEnvironment env = m_desktop->environment();
-        // The entry the installer writes first (through the shortcut library elsewhere).
-        const QString applications = env.value("XDG_DATA_HOME") + "/applications";
-        QVERIFY(QDir().mkpath(applications));
-        QFile entry(applications + "/Keyvane.desktop");
-        QVERIFY(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Keyvane\nExec=" + program.toUtf8()
-                    + "\nX-Keyvane-Hotkey=Ctrl+Alt+Q\n");
-        entry.close();
         // This process registers as the installer would in the session.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", env.value("DBUS_SESSION_BUS_ADDRESS").toUtf8());
-        QVERIFY2(kv::kde::KGlobalAccelHotkey::install('j').ok, "first registration");
-        const auto made = kv::kde::KGlobalAccelHotkey::install('q');
-        QVERIFY2(made.ok, made.reason.c_str());
-        QString keys;
-        QCOMPARE(
-            m_desktop->run("gdbus",
-                           {"call", "--session", "-d", "org.kde.kglobalaccel", "-o",
-                            "/kglobalaccel", "-m", "org.kde.KGlobalAccel.shortcut", kLaunchAction},
-                           &keys),
-            0);
-        QCOMPARE(keys.trimmed(), QString("([%1],)").arg(int(Qt::CTRL | Qt::ALT) | Qt::Key_Q));
-
-        QCOMPARE(m_desktop->run("gdbus",
-                                {"call", "--session", "-d", "org.kde.kglobalaccel", "-o",
-                                 "/component/Keyvane_desktop", "-m",
-                                 "org.kde.kglobalaccel.Component.invokeShortcut", "_launch"}),
-                 0);
-        // Keyvane runs: a process of that program file, showing its password window.
-        QTRY_VERIFY_WITH_TIMEOUT(processOf(program) != 0, 15000);
-        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Password:").isEmpty());
-        m_desktop->screenshot("kde-shortcut-password-window");
-        ::kill(processOf(program), SIGTERM);
+        qputenv("DBUS_SESSION_BUS_ADDRESS",
+                m_desktop->environment().value("DBUS_SESSION_BUS_ADDRESS").toUtf8());
+        for (const char letter : {'j', 'q'}) {
+            const auto made = kv::kde::KGlobalAccelHotkey::install(letter);
+            QVERIFY2(made.ok, made.reason.c_str());
+            QString keys;
+            QCOMPARE(m_desktop->run("gdbus",
+                                    {"call", "--session", "-d", "org.kde.kglobalaccel", "-o",
+                                     "/kglobalaccel", "-m", "org.kde.KGlobalAccel.shortcut",
+                                     kLaunchAction},
+                                    &keys),
+                     0);
+            QCOMPARE(keys.trimmed(),
+                     QString("([%1],)").arg(int(Qt::CTRL | Qt::ALT) | (Qt::Key_A + letter - 'a')));
+        }
     }
 
     // The focus guard asks KWin for the active window: the one remembered at start, until

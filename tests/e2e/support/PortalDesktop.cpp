@@ -173,6 +173,11 @@ QByteArray PortalDesktop::driverLine(int timeoutMs)
     return m_driver->readLine().trimmed();
 }
 
+bool PortalDesktop::activate(const QString &title)
+{
+    return m_shell == Shell::Kde && run(script("kde-activate"), {title}) == 0;
+}
+
 bool PortalDesktop::pressKeys(const QString &chords)
 {
     return driver(QStringLiteral("keys ") + chords);

@@ -50,6 +50,8 @@ public:
     // Starts kv_target as a native Wayland client and waits until its box has the keyboard
     // focus (a key typed through the driver arrives); the box is empty afterwards.
     bool startTarget(TargetRecording &target);
+    // KDE: gives the window whose title starts with title the keyboard focus (a KWin script).
+    bool activate(const QString &title);
     // Presses chords in X keysym names ("ctrl+alt+q", "Escape"); types plain us-layout text.
     bool pressKeys(const QString &chords);
     bool typeText(const QString &text);
