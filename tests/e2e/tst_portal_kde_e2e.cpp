@@ -84,16 +84,19 @@ class tst_PortalKde : public QObject {
     {
         QVERIFY2(!m_desktop->waitForWindowText("Keyvane", "Password:").isEmpty(),
                  "no password window");
+        QVERIFY(m_desktop->waitForActive("Keyvane"));
         m_desktop->screenshot("kde-password-" + shot);
         QVERIFY(m_desktop->typeText(kAdmin));
         QVERIFY(m_desktop->pressKeys("Return"));
         QVERIFY2(!m_desktop->waitForWindowText("Keyvane", "Keyvane  -  V").isEmpty(),
                  "no list window");
+        QVERIFY2(m_desktop->waitForActive("Keyvane - V"), "the list window has no focus");
         m_desktop->screenshot("kde-list-" + shot);
         QVERIFY(m_desktop->typeText("m"));
         QVERIFY(m_desktop->pressKeys("Return"));
         QVERIFY2(!m_desktop->waitForWindowText("Keyvane", "Send this entry now?").isEmpty(),
                  "no question before sending");
+        QVERIFY(m_desktop->waitForActive("Send?"));
         QVERIFY(m_desktop->pressKeys("Return"));
     }
 
@@ -103,6 +106,7 @@ class tst_PortalKde : public QObject {
         const QString box = m_desktop->waitForWindowText("Keyvane", must).join('\n');
         QVERIFY2(box.contains(must), qPrintable("no box saying " + must));
         QVERIFY2(box.contains(mustToo), qPrintable(box));
+        QVERIFY2(m_desktop->waitForActive("Keyvane"), "the box has no focus");
         m_desktop->screenshot("kde-" + shot);
         QVERIFY(m_desktop->pressKeys("Return"));
     }
@@ -258,10 +262,12 @@ private slots:
         QVERIFY(setup);
         QVERIFY2(!m_desktop->waitForWindowText("Keyvane Setup", "Keyvane Setup").isEmpty(),
                  "no installer");
+        QVERIFY2(m_desktop->waitForActive("Keyvane Setup"), "the installer has no focus");
         m_desktop->screenshot("kde-setup-agreement");
         QVERIFY(m_desktop->pressKeys("alt+a"));
         QVERIFY2(!m_desktop->waitForWindowText("Keyvane Setup", "Select a Hotkey").isEmpty(),
                  "no setup window");
+        QVERIFY2(m_desktop->waitForActive("Keyvane Setup"), "the setup window has no focus");
         // The hotkey box is the second stop from the first control.
         QVERIFY(m_desktop->pressKeys("Tab Tab ctrl+a"));
         QVERIFY(m_desktop->typeText("q"));
@@ -270,6 +276,7 @@ private slots:
         const QString complete
             = m_desktop->waitForWindowText("Keyvane Setup", "Setup Completed Successfully", 30)
                   .join('\n');
+        QVERIFY2(m_desktop->waitForActive("Setup Complete"), "the last box has no focus");
         m_desktop->screenshot("kde-setup-complete");
         QVERIFY2(complete.contains("Ctrl+Alt+Q is registered as a KDE global shortcut."),
                  qPrintable(complete));
@@ -294,6 +301,7 @@ private slots:
             = m_desktop->waitForWindowText("Keyvane", "Keyvane  -  Version").join('\n');
         m_desktop->screenshot("kde-first-run-agreement");
         QVERIFY2(!agreement.isEmpty(), "the shortcut did not start Keyvane");
+        QVERIFY2(m_desktop->waitForActive("Keyvane - Version"), "Keyvane has no focus");
         // The installed program, for its first run (no password file yet).
         const int installed = processOf(home + "/Kvane/Kvane");
         QVERIFY2(installed != 0, "the running Keyvane is not the installed one");

@@ -175,7 +175,21 @@ QByteArray PortalDesktop::driverLine(int timeoutMs)
 
 bool PortalDesktop::activate(const QString &title)
 {
-    return m_shell == Shell::Kde && run(script("kde-activate"), {title}) == 0;
+    return m_shell == Shell::Kde
+        && run(script("kde-window"), {QStringLiteral("activate"), title}) == 0;
+}
+
+bool PortalDesktop::waitForActive(const QString &title, int timeoutSeconds)
+{
+    QString output;
+    const bool active = m_shell == Shell::Kde
+        && run(script("kde-window"),
+               {QStringLiteral("active"), title, QString::number(timeoutSeconds)}, &output,
+               (timeoutSeconds + 20) * 1000)
+            == 0;
+    if (!active)
+        qWarning("no active window \"%s\"; %s", qPrintable(title), qPrintable(output.trimmed()));
+    return active;
 }
 
 bool PortalDesktop::pressKeys(const QString &chords)

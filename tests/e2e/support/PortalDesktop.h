@@ -50,8 +50,11 @@ public:
     // Starts kv_target as a native Wayland client and waits until its box has the keyboard
     // focus (a key typed through the driver arrives); the box is empty afterwards.
     bool startTarget(TargetRecording &target);
-    // KDE: gives the window whose title starts with title the keyboard focus (a KWin script).
+    // KDE, through a KWin script: gives the window whose title starts with title the keyboard
+    // focus, as a click on it would; waits until such a window is the active one. KWin's
+    // captions have their runs of spaces made single.
     bool activate(const QString &title);
+    bool waitForActive(const QString &title, int timeoutSeconds = 10);
     // Presses chords in X keysym names ("ctrl+alt+q", "Escape"); types plain us-layout text.
     bool pressKeys(const QString &chords);
     bool typeText(const QString &text);
