@@ -213,7 +213,9 @@ private slots:
         unlockAndSend(QTest::currentDataTag());
         if (!message.isEmpty())
             answerBox(message, "Nothing was typed.", "refused");
-        QVERIFY(kvane->waitForFinished(20000));
+        // Still running: what its windows say.
+        QVERIFY2(kvane->waitForFinished(20000),
+                 qPrintable(m_desktop->waitForWindowText("Keyvane", {}).join(' ')));
         const QString received
             = expected.isEmpty() ? target.waitUntilQuiet() : target.waitForText(expected);
         QVERIFY2(received == expected, kv::e2e::describeDifference(received, expected));
