@@ -79,6 +79,17 @@ class tst_PortalKde : public QObject {
         return m_desktop->start(program, {});
     }
 
+    // A window Keyvane or its installer opens after closing another: KWin does not always give it
+    // the keyboard focus (seen for the list window after the password window, and the installer's
+    // setup window after its agreement), and the user then clicks into it.
+    void focusFollowOnWindow(const QString &caption)
+    {
+        if (m_desktop->waitForActive(caption, 3))
+            return;
+        qWarning("\"%s\" opened without the keyboard focus: clicked into it", qPrintable(caption));
+        QVERIFY2(m_desktop->activate(caption), qPrintable(caption));
+    }
+
     // The user's keys: the startup password, the entry picked by its first letter, Send.
     void unlockAndSend(const QString &shot)
     {
@@ -90,7 +101,7 @@ class tst_PortalKde : public QObject {
         QVERIFY(m_desktop->pressKeys("Return"));
         QVERIFY2(!m_desktop->waitForWindowText("Keyvane", "Keyvane  -  V").isEmpty(),
                  "no list window");
-        QVERIFY2(m_desktop->waitForActive("Keyvane - V"), "the list window has no focus");
+        focusFollowOnWindow("Keyvane - V");
         m_desktop->screenshot("kde-list-" + shot);
         QVERIFY(m_desktop->typeText("m"));
         QVERIFY(m_desktop->pressKeys("Return"));
@@ -269,7 +280,7 @@ private slots:
         QVERIFY(m_desktop->pressKeys("alt+a"));
         QVERIFY2(!m_desktop->waitForWindowText("Keyvane Setup", "Select a Hotkey").isEmpty(),
                  "no setup window");
-        QVERIFY2(m_desktop->waitForActive("Keyvane Setup"), "the setup window has no focus");
+        focusFollowOnWindow("Keyvane Setup");
         // The hotkey box is the second stop from the first control.
         QVERIFY(m_desktop->pressKeys("Tab Tab ctrl+a"));
         QVERIFY(m_desktop->typeText("q"));
