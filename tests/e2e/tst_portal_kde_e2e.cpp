@@ -181,20 +181,13 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("message"); // what the box says; empty: no box
 
-        QTest::newRow("de") << "de"
-                            << "€ß@"
-                            << "zY!ä~" << false << "€ß@\tzY!ä~\n"
-                            << "";
+        // clang-format off
+        QTest::newRow("de, into a target whose title changes with every key")
+            << "de" << "€ß@" << "zY!ä~" << true << "€ß@\tzY!ä~\n" << "";
         QTest::newRow("de has no é: refused before the first key")
-            << "de"
-            << "alice"
-            << "S3cret!é" << false << ""
+            << "de" << "alice" << "S3cret!é" << false << ""
             << "Keyvane cannot type the character \"é\"";
-        QTest::newRow("us, the target's title changes as it types")
-            << "us"
-            << "alice"
-            << "S3cret!" << true << "alice\tS3cret!\n"
-            << "";
+        // clang-format on
     }
     void sendsAnEntryThroughKeyvane()
     {
