@@ -298,6 +298,8 @@ private slots:
                            &keys),
             0);
         QCOMPARE(keys.trimmed(), QString("([%1],)").arg(int(Qt::CTRL | Qt::ALT) | Qt::Key_Q));
+        QElapsedTimer invoked;
+        invoked.start();
         QCOMPARE(m_desktop->run("gdbus",
                                 {"call", "--session", "-d", "org.kde.kglobalaccel", "-o",
                                  "/component/Keyvane_desktop", "-m",
@@ -305,6 +307,8 @@ private slots:
                  0);
         const QString agreement
             = m_desktop->waitForWindowText("Keyvane", "Keyvane  -  Version").join('\n');
+        qInfo("shortcut invoked to the first-run window read on the accessibility bus: %lld ms",
+              invoked.elapsed());
         m_desktop->screenshot("kde-first-run-agreement");
         QVERIFY2(!agreement.isEmpty(), "the shortcut did not start Keyvane");
         QVERIFY2(m_desktop->waitForActive("Keyvane - Version"), "Keyvane has no focus");
