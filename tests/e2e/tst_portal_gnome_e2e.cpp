@@ -84,8 +84,9 @@ private slots:
             << QStringList {"{é}{€}{ß}{@}{A}{z}", "{TAB}", "{x}", "{ENTER}", "{~}"}
             << "é€ß@Az\tx\n~";
         QTest::newRow("de") << "de"
-                            << QStringList {"{€}{ß}{@}{z}{Y}{¿}", "{TAB}", "{ä}", "{ENTER}", "{q}"}
-                            << "€ß@zY¿\tä\nq";
+                            << QStringList {"{€}{ß}{@}{z}{Y}{¿}", "{TAB}", "{ä}{é}{^}", "{ENTER}",
+                                            "{q}"}
+                            << "€ß@zY¿\täé^\nq";
     }
     void typesExactlyOnTheLiveLayout()
     {
@@ -131,18 +132,18 @@ private slots:
                                                << "é€ß@\tPw€1~\n"
                                                << "";
         QTest::newRow("de") << "de"
-                            << "€ß@"
+                            << "€ß@é"
                             << "zY!ä"
                             << "allow"
-                            << "€ß@\tzY!ä\n"
+                            << "€ß@é\tzY!ä\n"
                             << "";
-        QTest::newRow("de has no é: refused before the desktop is asked")
+        QTest::newRow("de has no ñ: refused before the desktop is asked")
             << "de"
             << "alice"
-            << "S3cret!é"
+            << "S3cret!ñ"
             << "none"
             << ""
-            << "Keyvane cannot type the character \"é\"";
+            << "Keyvane cannot type the character \"ñ\"";
         QTest::newRow("declined") << "de"
                                   << "alice"
                                   << "S3cret"
@@ -271,15 +272,40 @@ private slots:
         QTest::qWait(500);
         Sender portal = sender();
         QVERIFY(portal.process);
-        portal.post(QStringLiteral("begin {a}{é}{b}"));
+        portal.post(QStringLiteral("begin {a}{ñ}{b}"));
         const QString refusal = portal.answer();
-        QVERIFY2(refusal.contains(QStringLiteral("\"é\"")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QStringLiteral("\"ñ\"")), qPrintable(refusal));
         QVERIFY2(refusal.contains(QStringLiteral("Nothing was typed.")), qPrintable(refusal));
         // Refused before the desktop was even asked: no question comes up.
         QProcess *consent = m_desktop->answerConsent(true, 3);
         QVERIFY(consent->waitForFinished(20000));
         QCOMPARE(consent->exitCode(), 1);
         QCOMPARE(m_target->waitUntilQuiet(), QString());
+    }
+
+    // Two layouts: GNOME tells a program without the keyboard focus not which one is in use,
+    // so only keys that type the same on both are used, and a character on different keys is
+    // refused before anything is typed.
+    void severalLayoutsTypeOnlyWhatTheyShare()
+    {
+        QVERIFY(m_desktop->setLayout(QStringLiteral("us,de")));
+        QTest::qWait(500);
+        Sender portal = sender();
+        QVERIFY(portal.process);
+        portal.post(QStringLiteral("begin {a}{z}"));
+        const QString refusal = portal.answer();
+        QVERIFY2(refusal.contains(QStringLiteral("\"z\"")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QStringLiteral("different keys in your keyboard layouts")),
+                 qPrintable(refusal));
+        portal.post(QStringLiteral("begin {a}{B}{1}"));
+        QProcess *consent = m_desktop->answerConsent(true);
+        QCOMPARE(portal.answer(), QStringLiteral("ok"));
+        QVERIFY(consent->waitForFinished(40000));
+        portal.post(QStringLiteral("send {a}{B}{1}"));
+        QCOMPARE(portal.answer(), QStringLiteral("ok"));
+        portal.post(QStringLiteral("end"));
+        QCOMPARE(portal.answer(), QStringLiteral("ok"));
+        QCOMPARE(m_target->waitForText(QStringLiteral("aB1")), QStringLiteral("aB1"));
     }
 
     void declinedConsentTypesNothing()

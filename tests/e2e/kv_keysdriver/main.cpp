@@ -18,7 +18,9 @@
 // active window on KDE.
 
 #include "core/platform/portal/KWinFocusGuard.h"
+#include "core/platform/portal/KWinKeyboardLayout.h"
 #include "core/platform/portal/PortalKeystrokeSender.h"
+#include "core/platform/wayland/SeatKeymap.h"
 #include "core/platform/wayland/VirtualKeyboardSender.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 #include "store/Cp1252.h"
@@ -39,11 +41,18 @@ int main(int argc, char **argv)
     std::unique_ptr<kv::portal::KWinFocusGuard> guard;
     if (mode == "--portal") {
         app = std::make_unique<QCoreApplication>(argc, argv);
-        if (qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("KDE")))
+        const bool kde = qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("KDE"));
+        if (kde)
             guard = std::make_unique<kv::portal::KWinFocusGuard>();
         owned = std::make_unique<kv::portal::PortalKeystrokeSender>(
-            kv::portal::PortalKeystrokeSender::Options {.tokenFile = argc > 2 ? argv[2] : "",
-                                                        .guard = guard.get()});
+            kv::portal::PortalKeystrokeSender::Options {
+                .tokenFile = argc > 2 ? argv[2] : "",
+                .guard = guard.get(),
+                .readKeymap = [] { return kv::wayland::SeatKeymap::read(std::string()); },
+                .activeLayout = kde ? std::function(kv::portal::kwinActiveLayout) : nullptr,
+                .lastLayoutForShortcutsOnly
+                = qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("GNOME")),
+                .capsLocked = {}}); // no window of its own sees a key
     } else if (mode == "--wayland") {
         const char *display = std::getenv("WAYLAND_DISPLAY");
         owned = std::make_unique<kv::wayland::VirtualKeyboardSender>(display ? display : "",

@@ -229,17 +229,22 @@ QProcess *PortalDesktop::answerConsent(bool allow, int timeoutSeconds)
                   QString::number(timeoutSeconds)});
 }
 
-bool PortalDesktop::setLayout(const QString &layout)
+bool PortalDesktop::setLayout(const QString &layouts)
 {
     if (m_shell == Shell::Kde) {
         // KWin reads its layouts from kxkbrc again when told, as System Settings tells it.
-        const QStringList parts = layout.split(u'+');
+        QStringList names;
+        QStringList variants;
+        for (const QString &layout : layouts.split(u',')) {
+            names << layout.section(u'+', 0, 0);
+            variants << layout.section(u'+', 1);
+        }
         const QString folder = m_environment.value(QStringLiteral("XDG_CONFIG_HOME"));
         QSaveFile config(folder + QStringLiteral("/kxkbrc"));
         if (!QDir().mkpath(folder) || !config.open(QIODevice::WriteOnly))
             return false;
         config.write(QStringLiteral("[Layout]\nUse=true\nLayoutList=%1\nVariantList=%2\n")
-                         .arg(parts.value(0), parts.value(1))
+                         .arg(names.join(u','), variants.join(u','))
                          .toUtf8());
         return config.commit()
             && run(QStringLiteral("gdbus"),
@@ -248,9 +253,12 @@ bool PortalDesktop::setLayout(const QString &layout)
                     QStringLiteral("org.kde.keyboard.reloadConfig")})
             == 0;
     }
+    QStringList sources;
+    for (const QString &layout : layouts.split(u','))
+        sources << QStringLiteral("('xkb', '%1')").arg(layout);
     return run(QStringLiteral("gsettings"),
                {QStringLiteral("set"), QStringLiteral("org.gnome.desktop.input-sources"),
-                QStringLiteral("sources"), QStringLiteral("[('xkb', '%1')]").arg(layout)})
+                QStringLiteral("sources"), u'[' + sources.join(u", ") + u']'})
         == 0;
 }
 

@@ -67,9 +67,9 @@ public:
                                   int timeoutSeconds = 20);
     // Starts answering the portal's next question (allow or decline); wait on the process.
     QProcess *answerConsent(bool allow, int timeoutSeconds = 30);
-    // The keyboard layout, as GNOME's input-source setting (e.g. "de", "us+altgr-intl"); on KDE
-    // as KWin's layout list.
-    bool setLayout(const QString &layout);
+    // The keyboard layouts, as GNOME's input-source setting (e.g. "de", "us+altgr-intl", or
+    // "us,de" for two, the first in use); on KDE as KWin's layout list.
+    bool setLayout(const QString &layouts);
 
 private:
     QString headless() const;

@@ -5,7 +5,6 @@
 #include "core/platform/posix/AtomicFile.h"
 #include "core/platform/posix/UniqueFd.h"
 #include "core/platform/wayland/KeymapReader.h"
-#include "core/platform/wayland/SeatKeymap.h"
 #include "core/platform/x11/KeyNotation.h"
 
 #include <QDBusArgument>
@@ -38,6 +37,8 @@ const QString kRemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesk
 constexpr std::uint32_t kKeyboard = 1;
 constexpr std::uint32_t kPersistUntilRevoked = 2;
 constexpr std::uint32_t kLeftShift = 42; // the throw-away key
+// How long the focused program is given to handle the keys so far before a composed character.
+constexpr auto kSettleTime = 50ms;
 // The portal's own steps need no answer from the user.
 constexpr auto kStepTimeout = 30s;
 
@@ -72,19 +73,21 @@ std::string readToken(const std::filesystem::path &file)
     return token;
 }
 
-std::optional<wayland::KeyPress> placement(const wayland::KeymapReader &keymap,
-                                           const x11::Stroke &stroke)
+// The presses of a stroke: its key (with Alt where the stroke holds it), or a dead key and a
+// second key composed into its character.
+std::optional<std::vector<wayland::KeyPress>> placement(const wayland::KeymapReader &keymap,
+                                                        const x11::Stroke &stroke)
 {
-    auto press = keymap.find(stroke.keysym);
-    if (!press && stroke.alternative != 0)
-        press = keymap.find(stroke.alternative);
-    if (press && stroke.alt) {
+    auto presses = keymap.findTyping(stroke.keysym);
+    if (!presses && stroke.alternative != 0)
+        presses = keymap.findTyping(stroke.alternative);
+    if (presses && stroke.alt) {
         const auto alt = keymap.modifierKey("Mod1");
-        if (!alt)
-            return std::nullopt;
-        press->modifiers.insert(press->modifiers.begin(), *alt);
+        if (!alt || presses->size() != 1)
+            return std::nullopt; // Alt with a composed character is no shortcut
+        presses->front().modifiers.insert(presses->front().modifiers.begin(), *alt);
     }
-    return press;
+    return presses;
 }
 
 QString nameOf(const x11::Stroke &stroke)
@@ -151,6 +154,13 @@ std::string PortalKeystrokeSender::unproducible(const wayland::KeymapReader &key
         for (const x11::Stroke &stroke : *strokes) {
             if (placement(keymap, stroke))
                 continue;
+            if (keymap.onlyLayoutUnknown(stroke.keysym)
+                || (stroke.alternative != 0 && keymap.onlyLayoutUnknown(stroke.alternative)))
+                return nothingTyped(
+                    QStringLiteral("Keyvane cannot type %1: it is on different keys in your "
+                                   "keyboard layouts, and the desktop does not tell Keyvane "
+                                   "which layout is in use.")
+                        .arg(nameOf(stroke)));
             return nothingTyped(
                 QStringLiteral("Keyvane cannot type %1: the current keyboard layout has no key "
                                "for it.")
@@ -164,8 +174,16 @@ std::string PortalKeystrokeSender::unproducible(const wayland::KeymapReader &key
 std::string PortalKeystrokeSender::beginSend(const std::vector<std::string> &keyTexts)
 {
     endSend();
-    const auto seat = wayland::SeatKeymap::read();
-    auto keymap = seat ? wayland::KeymapReader::fromText(seat->keymap, seat->layout) : std::nullopt;
+    const auto seat = m_options.readKeymap ? m_options.readKeymap() : std::nullopt;
+    std::optional<std::uint32_t> layout = seat ? seat->layout : std::nullopt;
+    if (seat && !layout && m_options.activeLayout)
+        layout = m_options.activeLayout();
+    auto keymap = seat
+        ? wayland::KeymapReader::fromText(seat->keymap, layout,
+                                          m_options.lastLayoutForShortcutsOnly
+                                              ? wayland::KeymapReader::LastLayout::ShortcutsOnly
+                                              : wayland::KeymapReader::LastLayout::MayBeInUse)
+        : std::nullopt;
     if (!keymap)
         return nothingTyped(
             QStringLiteral("Keyvane cannot type: the desktop did not tell it the keyboard "
@@ -173,6 +191,14 @@ std::string PortalKeystrokeSender::beginSend(const std::vector<std::string> &key
     m_keymap = std::make_unique<wayland::KeymapReader>(std::move(*keymap));
     if (std::string refused = unproducible(*m_keymap, keyTexts); !refused.empty())
         return refused;
+    std::optional<wayland::KeyPress> capsLockKey;
+    if (m_options.capsLocked && m_options.capsLocked().value_or(false)) {
+        capsLockKey = m_keymap->find(XKB_KEY_Caps_Lock);
+        if (!capsLockKey)
+            return nothingTyped(
+                QStringLiteral("Keyvane cannot type while Caps Lock is on: the keyboard layout "
+                               "has no Caps Lock key to turn it off with."));
+    }
     if (!m_options.guard && !waitForOwnWindowsGone())
         return nothingTyped(
             QStringLiteral("Keyvane cannot type while one of its own windows is still showing."));
@@ -188,6 +214,8 @@ std::string PortalKeystrokeSender::beginSend(const std::vector<std::string> &key
     QEventLoop pause;
     QTimer::singleShot(50ms, &pause, &QEventLoop::quit);
     pause.exec();
+    if (capsLockKey && type(*capsLockKey))
+        m_capsLockKey = capsLockKey;
     return {};
 }
 
@@ -258,6 +286,9 @@ void PortalKeystrokeSender::endSend()
 {
     if (m_session.isEmpty())
         return;
+    if (m_capsLockKey)
+        type(*m_capsLockKey); // the user's Caps Lock, as it was
+    m_capsLockKey.reset();
     // Closing the session removes the compositor's virtual keyboard: the last keys are given a
     // moment to be handled first.
     QEventLoop pause;
@@ -268,6 +299,16 @@ void PortalKeystrokeSender::endSend()
                                               QStringLiteral("Close")),
                QDBus::NoBlock);
     m_session.clear();
+}
+
+void PortalKeystrokeSender::settle()
+{
+    // A program composes a character as soon as its second key arrives, while it may still
+    // hold earlier keys in its queue (Qt's Wayland clients do): the composed character would
+    // overtake them. The earlier keys are given time to be handled first.
+    QEventLoop pause;
+    QTimer::singleShot(kSettleTime, &pause, &QEventLoop::quit);
+    pause.exec();
 }
 
 bool PortalKeystrokeSender::press(std::uint32_t key, bool down)
@@ -304,8 +345,12 @@ bool PortalKeystrokeSender::sendKeys(std::string_view keys)
         return false;
     bool ok = m_keymap != nullptr;
     for (const x11::Stroke &stroke : *strokes) {
-        const auto keyPress = ok ? placement(*m_keymap, stroke) : std::nullopt;
-        ok = keyPress && type(*keyPress);
+        const auto presses = ok ? placement(*m_keymap, stroke) : std::nullopt;
+        ok = presses.has_value();
+        if (ok && presses->size() > 1)
+            settle();
+        for (std::size_t i = 0; ok && i < presses->size(); ++i)
+            ok = type((*presses)[i]);
         if (!ok)
             break;
     }
@@ -347,7 +392,8 @@ bool PortalKeystrokeSender::waitForOwnWindowsGone()
     // With no way to learn the active window, the keys must at least not land in one of ours:
     // they wait until none shows (bounded; the message boxes of a send close before it types).
     const auto anyShown = [] {
-        if (!qGuiApp)
+        // A program without windows (a plain QCoreApplication) has none to wait for.
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             return false;
         const auto windows = QGuiApplication::topLevelWindows();
         return std::any_of(windows.begin(), windows.end(),

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/platform/KeystrokeSender.h"
+#include "core/platform/wayland/KeymapReader.h"
+#include "core/platform/wayland/SeatKeymap.h"
 
 #include <QDBusConnection>
 #include <QString>
@@ -8,14 +10,10 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace kv::wayland {
-class KeymapReader;
-struct KeyPress;
-} // namespace kv::wayland
 
 namespace kv::portal {
 
@@ -41,6 +39,18 @@ public:
         // Which window the keys are meant for, where the desktop can tell; null where it
         // cannot (GNOME), and then keys are typed once no window of ours shows.
         FocusGuard *guard = nullptr;
+        // Reads the compositor's live keymap at each send (the Wayland client library lives in
+        // the Wayland module, loaded only on Wayland sessions); nullopt when it cannot be read.
+        std::function<std::optional<wayland::SeatKeymap>()> readKeymap;
+        // The layout in effect, where the desktop tells it to a program without the keyboard
+        // focus (KDE); without it, only keys that type the same in every layout are used.
+        std::function<std::optional<std::uint32_t>()> activeLayout;
+        // The keymap's last layout is the desktop's own, for shortcuts, never the one in use
+        // (GNOME Shell's way).
+        bool lastLayoutForShortcutsOnly = false;
+        // Whether Caps Lock is on, where it is known. When it is, the send turns it off for its
+        // keys and on again after them, so the text keeps its case.
+        std::function<std::optional<bool>()> capsLocked;
     };
 
     explicit PortalKeystrokeSender(Options options);
@@ -69,12 +79,14 @@ private:
     bool press(std::uint32_t key, bool down);
     bool type(const wayland::KeyPress &press);
     bool waitForOwnWindowsGone();
+    void settle();
 
     Options m_options;
     QDBusConnection m_bus;
     std::optional<std::uint32_t> m_version;
     std::unique_ptr<wayland::KeymapReader> m_keymap;
     QString m_session; // the open session's object path, empty between sends
+    std::optional<wayland::KeyPress> m_capsLockKey; // pressed again at the end of the send
 };
 
 } // namespace kv::portal

@@ -2,6 +2,10 @@
 
 #include "core/platform/SessionProbe.h"
 #include "core/platform/UnusableSender.h"
+#include "core/platform/portal/CapsLockWatch.h"
+#include "core/platform/portal/KWinFocusGuard.h"
+#include "core/platform/portal/KWinKeyboardLayout.h"
+#include "core/platform/portal/PortalKeystrokeSender.h"
 #include "core/platform/qt/LazyPrinters.h"
 #include "core/platform/qt/QtDialogs.h"
 #include "core/platform/qt/QtEventPump.h"
@@ -12,8 +16,6 @@
 #include "core/platform/qt/QtLauncher.h"
 #include "core/platform/qt/QtSystemRestart.h"
 #include "core/platform/wayland/WaylandModule.h"
-#include "core/platform/portal/KWinFocusGuard.h"
-#include "core/platform/portal/PortalKeystrokeSender.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 
 #include <QCoreApplication>
@@ -95,7 +97,21 @@ std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolde
         // program folder is the user's own and private.
         return std::make_unique<portal::PortalKeystrokeSender>(
             portal::PortalKeystrokeSender::Options {
-                .tokenFile = folder.programFolder() / "RemoteDesktop.token", .guard = guard});
+                .tokenFile = folder.programFolder() / "RemoteDesktop.token",
+                .guard = guard,
+                .readKeymap =
+                    [programFolder = folder.programFolder()] {
+                        return wayland_module::readSeatKeymap(programFolder,
+                                                              environmentFacts().waylandDisplay);
+                    },
+                .activeLayout = session.desktop == Desktop::Kde
+                    ? std::function(portal::kwinActiveLayout)
+                    : nullptr,
+                .lastLayoutForShortcutsOnly = session.desktop == Desktop::Gnome,
+                // Watched from the start: the keys that unlock Keyvane tell the state.
+                .capsLocked
+                = [watch
+                   = std::make_shared<portal::CapsLockWatch>()] { return watch->capsLocked(); }});
     case SenderKind::None:
         break;
     }
@@ -121,7 +137,8 @@ struct QtPlatform::Impl {
     std::unique_ptr<KeystrokeSender> keys = makeSender(session, folder, focusGuard.get());
 };
 
-QtPlatform::QtPlatform(const QString &programTitle) : m_impl(std::make_unique<Impl>())
+QtPlatform::QtPlatform(const QString &programTitle)
+    : m_impl(std::make_unique<Impl>())
 {
     m_platform
         = std::make_unique<Platform>(Platform::Services {.events = &m_impl->events,

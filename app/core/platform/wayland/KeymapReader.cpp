@@ -1,10 +1,12 @@
 #include "core/platform/wayland/KeymapReader.h"
 
+#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 
 namespace kv::wayland {
 
@@ -33,16 +35,46 @@ std::shared_ptr<xkb_keymap> own(xkb_keymap *keymap)
     return {keymap, xkb_keymap_unref};
 }
 
+// The compose table the user's programs use: that of the locale their environment names.
+std::shared_ptr<xkb_compose_table> composeTable(xkb_context *context)
+{
+    const char *locale = nullptr;
+    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        locale = std::getenv(name);
+        if (locale && *locale)
+            break;
+    }
+    xkb_compose_table *table = xkb_compose_table_new_from_locale(
+        context, locale && *locale ? locale : "C", XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (!table)
+        return {};
+    return {table, xkb_compose_table_unref};
+}
+
+bool isDeadKeysym(xkb_keysym_t keysym)
+{
+    return keysym >= XKB_KEY_dead_grave && keysym <= XKB_KEY_dead_greek;
+}
+
 } // namespace
 
 KeymapReader::KeymapReader(std::shared_ptr<xkb_context> context, std::shared_ptr<xkb_keymap> keymap,
-                           std::uint32_t layout)
+                           std::optional<std::uint32_t> layout, LastLayout lastLayout)
     : m_context(std::move(context))
     , m_keymap(std::move(keymap))
-    , m_layout(layout < xkb_keymap_num_layouts(m_keymap.get()) ? layout : 0)
     , m_modifierKeys(xkb_keymap_num_mods(m_keymap.get()), 0)
 {
     xkb_keymap *map = m_keymap.get();
+    const xkb_layout_index_t layouts = std::max<xkb_layout_index_t>(xkb_keymap_num_layouts(map), 1);
+    const xkb_layout_index_t inUse
+        = lastLayout == LastLayout::ShortcutsOnly && layouts > 1 ? layouts - 1 : layouts;
+    if (layout && *layout < layouts)
+        m_layouts = {*layout};
+    else if (layout)
+        m_layouts = {0}; // a group beyond the keymap's wraps to the first, as in the compositor
+    else
+        for (xkb_layout_index_t l = 0; l < inUse; ++l)
+            m_layouts.push_back(l);
     const xkb_keycode_t last = std::min(xkb_keymap_max_keycode(map), kLastX11Keycode);
     for (xkb_keycode_t code = std::max<xkb_keycode_t>(xkb_keymap_min_keycode(map), kEvdevOffset);
          code <= last; ++code) {
@@ -53,7 +85,7 @@ KeymapReader::KeymapReader(std::shared_ptr<xkb_context> context, std::shared_ptr
         State state(xkb_state_new(map), xkb_state_unref);
         if (!state)
             continue;
-        xkb_state_update_mask(state.get(), 0, 0, 0, 0, 0, m_layout);
+        xkb_state_update_mask(state.get(), 0, 0, 0, 0, 0, m_layouts.front());
         xkb_state_update_key(state.get(), code, XKB_KEY_DOWN);
         const xkb_mod_mask_t held = xkb_state_serialize_mods(state.get(), XKB_STATE_MODS_DEPRESSED);
         if (std::popcount(held) != 1)
@@ -62,9 +94,27 @@ KeymapReader::KeymapReader(std::shared_ptr<xkb_context> context, std::shared_ptr
         if (index < m_modifierKeys.size() && m_modifierKeys[index] == 0)
             m_modifierKeys[index] = code - kEvdevOffset;
     }
+    for (xkb_keycode_t code = std::max<xkb_keycode_t>(xkb_keymap_min_keycode(map), kEvdevOffset);
+         code <= last; ++code) {
+        for (const std::uint32_t l : m_layouts) {
+            for (xkb_level_index_t level = 0; level < xkb_keymap_num_levels_for_key(map, code, l);
+                 ++level) {
+                const xkb_keysym_t *syms = nullptr;
+                if (xkb_keymap_key_get_syms_by_level(map, code, l, level, &syms) == 1
+                    && isDeadKeysym(syms[0])
+                    && std::find(m_deadKeysyms.begin(), m_deadKeysyms.end(), syms[0])
+                        == m_deadKeysyms.end())
+                    m_deadKeysyms.push_back(syms[0]);
+            }
+        }
+    }
+    if (!m_deadKeysyms.empty())
+        m_compose = composeTable(m_context.get());
 }
 
-std::optional<KeymapReader> KeymapReader::fromText(std::string_view keymap, std::uint32_t layout)
+std::optional<KeymapReader> KeymapReader::fromText(std::string_view keymap,
+                                                   std::optional<std::uint32_t> layout,
+                                                   LastLayout last)
 {
     auto context = newContext();
     if (!context)
@@ -75,7 +125,7 @@ std::optional<KeymapReader> KeymapReader::fromText(std::string_view keymap, std:
                                          XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!map)
         return std::nullopt;
-    return KeymapReader(std::move(context), std::move(map), layout);
+    return KeymapReader(std::move(context), std::move(map), layout, last);
 }
 
 std::optional<KeymapReader> KeymapReader::fromNames(const std::string &layout,
@@ -88,21 +138,73 @@ std::optional<KeymapReader> KeymapReader::fromNames(const std::string &layout,
     auto map = own(xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!map)
         return std::nullopt;
-    return KeymapReader(std::move(context), std::move(map), 0);
+    return KeymapReader(std::move(context), std::move(map), 0, LastLayout::MayBeInUse);
 }
 
 std::optional<KeyPress> KeymapReader::find(std::uint32_t keysym) const
+{
+    return findIn(m_layouts, keysym);
+}
+
+std::optional<std::vector<KeyPress>> KeymapReader::findTyping(std::uint32_t keysym) const
+{
+    if (auto press = find(keysym))
+        return std::vector<KeyPress> {*press};
+    return composed(keysym);
+}
+
+std::optional<std::vector<KeyPress>> KeymapReader::composed(std::uint32_t keysym) const
+{
+    const std::uint32_t character = xkb_keysym_to_utf32(keysym);
+    if (!m_compose || character < 0x20)
+        return std::nullopt;
+    using ComposeState = std::unique_ptr<xkb_compose_state, decltype(&xkb_compose_state_unref)>;
+    ComposeState state(xkb_compose_state_new(m_compose.get(), XKB_COMPOSE_STATE_NO_FLAGS),
+                       xkb_compose_state_unref);
+    if (!state)
+        return std::nullopt;
+    // A dead key of the keymap, then a printable Latin-1 symbol (or space) of it.
+    for (const std::uint32_t dead : m_deadKeysyms) {
+        for (xkb_keysym_t second = 0x20; second <= 0xff; ++second) {
+            xkb_compose_state_reset(state.get());
+            if (xkb_compose_state_feed(state.get(), dead) != XKB_COMPOSE_FEED_ACCEPTED
+                || xkb_compose_state_get_status(state.get()) != XKB_COMPOSE_COMPOSING
+                || xkb_compose_state_feed(state.get(), second) != XKB_COMPOSE_FEED_ACCEPTED
+                || xkb_compose_state_get_status(state.get()) != XKB_COMPOSE_COMPOSED
+                || xkb_keysym_to_utf32(xkb_compose_state_get_one_sym(state.get())) != character)
+                continue;
+            const auto deadPress = find(dead);
+            const auto secondPress = deadPress ? find(second) : std::nullopt;
+            if (deadPress && secondPress)
+                return std::vector<KeyPress> {*deadPress, *secondPress};
+        }
+    }
+    return std::nullopt;
+}
+
+bool KeymapReader::onlyLayoutUnknown(std::uint32_t keysym) const
+{
+    if (m_layouts.size() < 2 || find(keysym))
+        return false;
+    return std::any_of(m_layouts.begin(), m_layouts.end(),
+                       [&](std::uint32_t layout) { return findIn({layout}, keysym).has_value(); });
+}
+
+std::optional<KeyPress> KeymapReader::findIn(const std::vector<std::uint32_t> &layouts,
+                                             std::uint32_t keysym) const
 {
     if (keysym == XKB_KEY_NoSymbol)
         return std::nullopt;
     // The keysym itself first; then any key whose symbol is the same printable character under
     // another name (a Unicode keysym for a named one, or the reverse).
-    if (auto press = search(keysym, false))
+    if (auto press = search(layouts, keysym, false))
         return press;
-    return search(keysym, true);
+    return search(layouts, keysym, true);
 }
 
-std::optional<KeyPress> KeymapReader::search(std::uint32_t keysym, bool sameCharacter) const
+// Candidates come from the first of the layouts; every one is replayed on each of them.
+std::optional<KeyPress> KeymapReader::search(const std::vector<std::uint32_t> &layouts,
+                                             std::uint32_t keysym, bool sameCharacter) const
 {
     const std::uint32_t character = xkb_keysym_to_utf32(keysym);
     if (sameCharacter && character < 0x20)
@@ -114,7 +216,7 @@ std::optional<KeyPress> KeymapReader::search(std::uint32_t keysym, bool sameChar
     State base(xkb_state_new(map), xkb_state_unref);
     if (!base)
         return std::nullopt;
-    xkb_state_update_mask(base.get(), 0, 0, 0, 0, 0, m_layout);
+    xkb_state_update_mask(base.get(), 0, 0, 0, 0, 0, layouts.front());
     const xkb_keycode_t first = std::max<xkb_keycode_t>(xkb_keymap_min_keycode(map), kEvdevOffset);
     const xkb_keycode_t last = std::min(xkb_keymap_max_keycode(map), kLastX11Keycode);
     for (xkb_level_index_t level = 0; level < m_levels; ++level) {
@@ -135,7 +237,8 @@ std::optional<KeyPress> KeymapReader::search(std::uint32_t keysym, bool sameChar
                 if (!held)
                     continue;
                 const std::uint32_t key = code - kEvdevOffset;
-                if (matches(symbolOf(key, *held)))
+                if (std::all_of(layouts.begin(), layouts.end(),
+                                [&](std::uint32_t l) { return matches(symbolOf(l, key, *held)); }))
                     return KeyPress {key, *held};
             }
         }
@@ -164,13 +267,13 @@ std::optional<std::vector<std::uint32_t>> KeymapReader::keysFor(std::uint32_t ma
     return keys;
 }
 
-std::uint32_t KeymapReader::symbolOf(std::uint32_t key,
+std::uint32_t KeymapReader::symbolOf(std::uint32_t layout, std::uint32_t key,
                                      const std::vector<std::uint32_t> &held) const
 {
     State state(xkb_state_new(m_keymap.get()), xkb_state_unref);
     if (!state)
         return XKB_KEY_NoSymbol;
-    xkb_state_update_mask(state.get(), 0, 0, 0, 0, 0, m_layout);
+    xkb_state_update_mask(state.get(), 0, 0, 0, 0, 0, layout);
     for (const std::uint32_t modifier : held)
         xkb_state_update_key(state.get(), modifier + kEvdevOffset, XKB_KEY_DOWN);
     return xkb_state_key_get_one_sym(state.get(), key + kEvdevOffset);

@@ -58,7 +58,7 @@ void onKeymap(void *data, wl_keyboard *, std::uint32_t format, int fd, std::uint
     munmap(mapped, size);
     if (const auto end = text.find('\0'); end != std::string::npos)
         text.resize(end);
-    reading->result = SeatKeymap {std::move(text), 0};
+    reading->result = SeatKeymap {std::move(text), std::nullopt};
 }
 
 void onEnter(void *, wl_keyboard *, std::uint32_t, wl_surface *, wl_array *) { }
@@ -79,10 +79,10 @@ const wl_keyboard_listener kKeyboard {onKeymap, onEnter, onLeave, onKey, onModif
 
 } // namespace
 
-std::optional<SeatKeymap> SeatKeymap::read()
+std::optional<SeatKeymap> SeatKeymap::read(const std::string &name)
 {
     const std::unique_ptr<wl_display, decltype(&wl_display_disconnect)> display(
-        wl_display_connect(nullptr), wl_display_disconnect);
+        wl_display_connect(name.empty() ? nullptr : name.c_str()), wl_display_disconnect);
     if (!display)
         return std::nullopt;
     Reading reading;

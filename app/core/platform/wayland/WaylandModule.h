@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/platform/KeystrokeSender.h"
+#include "core/platform/wayland/SeatKeymap.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace kv::wayland_module {
@@ -20,15 +22,25 @@ using Globals = bool (*)(const char *display, bool *virtualKeyboard, bool *forei
 // Makes the virtual-keyboard sender (see VirtualKeyboardSender); the caller owns it.
 inline constexpr char kMakeSenderName[] = "kvMakeWaylandSender";
 using MakeSender = KeystrokeSender *(*)(const char *display, const char *ownAppId);
+// Reads the keymap the compositor hands its clients now (see SeatKeymap), for the portal's
+// sender; false when there is none.
+inline constexpr char kReadKeymapName[] = "kvReadSeatKeymap";
+using ReadKeymap = bool (*)(const char *display, wayland::SeatKeymap *seat);
 
 struct Module {
     Globals globals = nullptr;
     MakeSender makeSender = nullptr;
+    ReadKeymap readKeymap = nullptr;
     // Why the module could not be loaded; empty when it was.
     std::string error;
 };
 
 // The module in the program folder, loaded at the first call and kept for the process.
 const Module &load(const std::filesystem::path &programFolder);
+
+// The compositor's live keymap of the display ("" for the default), read through the module;
+// nullopt when the module cannot be loaded or the keymap cannot be read.
+std::optional<wayland::SeatKeymap> readSeatKeymap(const std::filesystem::path &programFolder,
+                                                  const std::string &display);
 
 } // namespace kv::wayland_module

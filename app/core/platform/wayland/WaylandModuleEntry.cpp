@@ -1,8 +1,11 @@
 // The Wayland module's entry points (see WaylandModule.h); nothing else is exported.
 
+#include "core/platform/wayland/SeatKeymap.h"
 #include "core/platform/wayland/VirtualKeyboardSender.h"
 #include "core/platform/wayland/WaylandGlobals.h"
 #include "core/platform/wayland/WaylandModule.h"
+
+#include <type_traits>
 
 extern "C" {
 
@@ -22,8 +25,22 @@ kvMakeWaylandSender(const char *display, const char *ownAppId)
 {
     return new kv::wayland::VirtualKeyboardSender(display ? display : "", ownAppId ? ownAppId : "");
 }
+
+__attribute__((visibility("default"))) bool kvReadSeatKeymap(const char *display,
+                                                             kv::wayland::SeatKeymap *seat)
+{
+    auto read = kv::wayland::SeatKeymap::read(display ? display : "");
+    if (!read)
+        return false;
+    *seat = std::move(*read);
+    return true;
+}
 }
 
-// The exported names are the ones the loader looks up.
+// The exported names and types are the ones the loader looks up.
 static_assert(sizeof(kv::wayland_module::kGlobalsName) == sizeof("kvWaylandGlobals"));
 static_assert(sizeof(kv::wayland_module::kMakeSenderName) == sizeof("kvMakeWaylandSender"));
+static_assert(sizeof(kv::wayland_module::kReadKeymapName) == sizeof("kvReadSeatKeymap"));
+static_assert(std::is_same_v<decltype(&kvWaylandGlobals), kv::wayland_module::Globals>);
+static_assert(std::is_same_v<decltype(&kvMakeWaylandSender), kv::wayland_module::MakeSender>);
+static_assert(std::is_same_v<decltype(&kvReadSeatKeymap), kv::wayland_module::ReadKeymap>);
