@@ -183,10 +183,10 @@ private slots:
 
         // clang-format off
         QTest::newRow("de, into a target whose title changes with every key")
-            << "de" << "€ß@" << "zY!ä~" << true << "€ß@\tzY!ä~\n" << "";
-        QTest::newRow("de has no é: refused before the first key")
-            << "de" << "alice" << "S3cret!é" << false << ""
-            << "Keyvane cannot type the character \"é\"";
+            << "de" << "€ß@é" << "zY!ä~" << true << "€ß@é\tzY!ä~\n" << "";
+        QTest::newRow("de has no ñ: refused before the first key")
+            << "de" << "alice" << "S3cret!ñ" << false << ""
+            << "Keyvane cannot type the character \"ñ\"";
         // clang-format on
     }
     void sendsAnEntryThroughKeyvane()
