@@ -60,7 +60,7 @@ class tst_PortalKde : public QObject {
     }
 
     // A program folder with Keyvane and a password file of one entry; Keyvane started over the
-    // active window, as by its hotkey. Stopped at the end of the test function at the latest.
+    // active window, as by its hotkey.
     QProcess *startKeyvane(const QString &user, const QString &password, const QString &script)
     {
         m_folder = std::make_unique<QTemporaryDir>();
@@ -77,6 +77,17 @@ class tst_PortalKde : public QObject {
         if (program.isEmpty() || !kv::e2e::writePassFile(m_folder->filePath("Pw.kvn"), h).ok)
             return nullptr;
         return m_desktop->start(program, {});
+    }
+
+    // Ends a Keyvane that a failed journey left running, before the next journey starts one.
+    static auto stopping(QProcess *kvane)
+    {
+        return qScopeGuard([kvane] {
+            if (kvane->state() != QProcess::NotRunning) {
+                kvane->kill();
+                kvane->waitForFinished(3000);
+            }
+        });
     }
 
     // A window Keyvane or its installer opens after closing another: KWin does not always give it
@@ -208,12 +219,7 @@ private slots:
         QProcess *kvane = startKeyvane(user, password,
                                        QStringLiteral("{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}"));
         QVERIFY(kvane);
-        const auto stop = qScopeGuard([kvane] {
-            if (kvane->state() != QProcess::NotRunning) {
-                kvane->kill();
-                kvane->waitForFinished(3000);
-            }
-        });
+        const auto stop = stopping(kvane);
         unlockAndSend(QTest::currentDataTag());
         if (!message.isEmpty())
             answerBox(message, "Nothing was typed.", "refused");
@@ -233,6 +239,7 @@ private slots:
             = startKeyvane(QStringLiteral("me"), QStringLiteral("never-typed"),
                            QStringLiteral("{@USER@}  {PAUSE}  {PAUSE}  {PAUSE}  {@PASSWORD@}"));
         QVERIFY(kvane);
+        const auto stop = stopping(kvane);
         unlockAndSend(QStringLiteral("focus"));
         QCOMPARE(m_target->waitForText(QStringLiteral("me")), QStringLiteral("me"));
         // A new window gets the focus on KWin.
