@@ -359,6 +359,19 @@ private slots:
         QVERIFY(m_desktop->startTarget(other));
         QCOMPARE(ask("remembered"), QStringLiteral("no"));
     }
+
+    // A window of Keyvane's own, by its class: never a window to type into.
+    void knowsKeyvanesOwnWindow()
+    {
+        QProcess *kvane = startKeyvane(QStringLiteral("me"), QStringLiteral("pw"), {});
+        QVERIFY(kvane);
+        const auto stop = stopping(kvane);
+        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Password:").isEmpty());
+        QVERIFY(m_desktop->waitForActive("Keyvane"));
+        QCOMPARE(ask("remember"), QStringLiteral("ok"));
+        QCOMPARE(ask("ownwindow"), QStringLiteral("yes"));
+        QCOMPARE(ask("nowindow"), QStringLiteral("no"));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_PortalKde)
