@@ -1,12 +1,15 @@
-// The desktop portal's keystroke sender on a real KDE Plasma compositor (kwin_wayland 5.27,
-// virtual backend), whose portal asks nothing for a keyboard-only session: keys with modifiers
-// from the live keymap, and the refusal of a character the layout lacks.
+// Keyvane on a real KDE Plasma compositor (kwin_wayland 5.27, virtual backend), whose portal asks
+// nothing for a keyboard-only session: the portal's sender alone (keys with modifiers from the
+// live keymap, the refusal of a character the layout lacks), Keyvane's own windows driven with
+// the user's keys (an entry sent, refused, or stopped by the KWin focus guard), and the real
+// installer registering the hotkey with kglobalaccel.
 
 #include "Journey.h"
 #include "PortalDesktop.h"
 #include "TargetRecording.h"
 
 #include "core/platform/kde/KGlobalAccelHotkey.h"
+#include "store/EntryLine.h"
 #include "store/Holders.h"
 
 #include <QDeadlineTimer>
@@ -20,11 +23,30 @@
 using kv::e2e::PortalDesktop;
 using kv::e2e::TargetRecording;
 
+namespace {
+
+constexpr const char *kAdmin = "unlockme";
+// The shortcut kglobalaccel holds for the desktop entry's launch action.
+const QString kLaunchAction
+    = QStringLiteral("['Keyvane.desktop','_launch','Keyvane','Launch Keyvane']");
+
+// A running process of that program file, 0 when none runs.
+int processOf(const QString &program)
+{
+    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs))
+        if (QFile::symLinkTarget("/proc/" + pid + "/exe") == program)
+            return pid.toInt();
+    return 0;
+}
+
+} // namespace
+
 class tst_PortalKde : public QObject {
     Q_OBJECT
 
     std::unique_ptr<PortalDesktop> m_desktop;
     std::unique_ptr<TargetRecording> m_target;
+    std::unique_ptr<QTemporaryDir> m_folder;
     QProcess *m_sender = nullptr;
 
     QString ask(const QString &line)
@@ -35,6 +57,80 @@ class tst_PortalKde : public QObject {
         while (!m_sender->canReadLine() && !deadline.hasExpired())
             m_sender->waitForReadyRead(int(deadline.remainingTime()));
         return QString::fromUtf8(m_sender->readLine()).trimmed();
+    }
+
+    // A program folder with Keyvane and a password file of one entry; Keyvane started over the
+    // active window, as by its hotkey.
+    QProcess *startKeyvane(const QString &user, const QString &password, const QString &script)
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        const QString program = kv::e2e::copyProgram(*m_folder, QStringLiteral(KV_KVANE_PATH));
+        kv::Holders h;
+        h.txtAdmin = kAdmin;
+        h.txtQuestion = "Pet?";
+        h.lstDesc.push_back(kv::entryline::build(kv::Entry {"Mail",
+                                                            kv::e2e::codePageBytes(user),
+                                                            kv::e2e::codePageBytes(password),
+                                                            kv::e2e::codePageBytes(script),
+                                                            {},
+                                                            'P'}));
+        if (program.isEmpty() || !kv::e2e::writePassFile(m_folder->filePath("Pw.kvn"), h).ok)
+            return nullptr;
+        return m_desktop->start(program, {});
+    }
+
+    // Ends a Keyvane that a failed journey left running, before the next journey starts one.
+    static auto stopping(QProcess *kvane)
+    {
+        return qScopeGuard([kvane] {
+            if (kvane->state() != QProcess::NotRunning) {
+                kvane->kill();
+                kvane->waitForFinished(3000);
+            }
+        });
+    }
+
+    // A window Keyvane or its installer opens after closing another: KWin does not always give it
+    // the keyboard focus (seen for the list window after the password window, and the installer's
+    // setup window after its agreement), and the user then clicks into it.
+    void focusFollowOnWindow(const QString &caption)
+    {
+        if (m_desktop->waitForActive(caption, 3))
+            return;
+        qWarning("\"%s\" opened without the keyboard focus: clicked into it", qPrintable(caption));
+        QVERIFY2(m_desktop->activate(caption), qPrintable(caption));
+    }
+
+    // The user's keys: the startup password, the entry picked by its first letter, Send.
+    void unlockAndSend(const QString &shot)
+    {
+        QVERIFY2(!m_desktop->waitForWindowText("Keyvane", "Password:").isEmpty(),
+                 "no password window");
+        QVERIFY(m_desktop->waitForActive("Keyvane"));
+        m_desktop->screenshot("kde-password-" + shot);
+        QVERIFY(m_desktop->typeText(kAdmin));
+        QVERIFY(m_desktop->pressKeys("Return"));
+        QVERIFY2(!m_desktop->waitForWindowText("Keyvane", "Keyvane  -  V").isEmpty(),
+                 "no list window");
+        focusFollowOnWindow("Keyvane - V");
+        m_desktop->screenshot("kde-list-" + shot);
+        QVERIFY(m_desktop->typeText("m"));
+        QVERIFY(m_desktop->pressKeys("Return"));
+        QVERIFY2(!m_desktop->waitForWindowText("Keyvane", "Send this entry now?").isEmpty(),
+                 "no question before sending");
+        QVERIFY(m_desktop->waitForActive("Send?"));
+        QVERIFY(m_desktop->pressKeys("Return"));
+    }
+
+    // Waits for Keyvane's box holding must, checks it also says mustToo, and closes it.
+    void answerBox(const QString &must, const QString &mustToo, const QString &shot)
+    {
+        const QString box = m_desktop->waitForWindowText("Keyvane", must).join('\n');
+        QVERIFY2(box.contains(must), qPrintable("no box saying " + must));
+        QVERIFY2(box.contains(mustToo), qPrintable(box));
+        QVERIFY2(m_desktop->waitForActive("Keyvane"), "the box has no focus");
+        m_desktop->screenshot("kde-" + shot);
+        QVERIFY(m_desktop->pressKeys("Return"));
     }
 
 private slots:
@@ -52,7 +148,16 @@ private slots:
         QVERIFY(m_sender);
     }
 
-    void init() { QVERIFY(m_target->clear()); }
+    void init()
+    {
+        QVERIFY(m_desktop->setLayout("us"));
+        // The target has the focus again (the user's key arrives there) and is empty.
+        QVERIFY(m_desktop->activate(m_target->title()));
+        QVERIFY(m_target->clear());
+        QVERIFY(m_desktop->typeText("k"));
+        QCOMPARE(m_target->waitForText("k"), QStringLiteral("k"));
+        QVERIFY(m_target->clear());
+    }
 
     void typesExactlyWithoutAQuestion()
     {
@@ -75,59 +180,171 @@ private slots:
         QCOMPARE(m_target->waitUntilQuiet(), QString());
     }
 
-    // The installer's KDE global shortcut: the desktop entry's launch action registered with
-    // kglobalaccel starts Keyvane when the shortcut is invoked (as the key would); a second
-    // registration with another letter replaces the key.
-    void globalShortcutStartsKeyvane()
+    // Keyvane itself, unlocked and sending its entry with the keys a user presses: the target
+    // gets exactly the entry, or nothing and the box says why.
+    void sendsAnEntryThroughKeyvane_data()
     {
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        const QString program = kv::e2e::copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
-        QVERIFY(!program.isEmpty());
-        kv::Holders h;
-        h.txtAdmin = "unlockme";
-        h.txtQuestion = "Pet?";
-        QVERIFY(kv::e2e::writePassFile(folder.filePath("Pw.kvn"), h).ok);
-        const QProcessEnvironment env = m_desktop->environment();
-        // The entry the installer writes first (through the shortcut library elsewhere).
-        const QString applications = env.value("XDG_DATA_HOME") + "/applications";
-        QVERIFY(QDir().mkpath(applications));
-        QFile entry(applications + "/Keyvane.desktop");
-        QVERIFY(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Keyvane\nExec=" + program.toUtf8()
-                    + "\nX-Keyvane-Hotkey=Ctrl+Alt+Q\n");
-        entry.close();
-        // This process registers as the installer would in the session.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", env.value("DBUS_SESSION_BUS_ADDRESS").toUtf8());
-        QVERIFY2(kv::kde::KGlobalAccelHotkey::install('j').ok, "first registration");
-        const auto made = kv::kde::KGlobalAccelHotkey::install('q');
-        QVERIFY2(made.ok, made.reason.c_str());
-        const QString action = "['Keyvane.desktop','_launch','Keyvane','Launch Keyvane']";
-        QString keys;
-        QCOMPARE(m_desktop->run("gdbus",
-                                {"call", "--session", "-d", "org.kde.kglobalaccel", "-o",
-                                 "/kglobalaccel", "-m", "org.kde.KGlobalAccel.shortcut", action},
-                                &keys),
-                 0);
-        QCOMPARE(keys.trimmed(), QString("([%1],)").arg(int(Qt::CTRL | Qt::ALT) | Qt::Key_Q));
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        // A target whose title changes with every key, as a browser's or an editor's does.
+        QTest::addColumn<bool>("titleChanges");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("message"); // what the box says; empty: no box
 
+        // clang-format off
+        QTest::newRow("de, into a target whose title changes with every key")
+            << "de" << "€ß@é" << "zY!ä~" << true << "€ß@é\tzY!ä~\n" << "";
+        QTest::newRow("de has no ñ: refused before the first key")
+            << "de" << "alice" << "S3cret!ñ" << false << ""
+            << "Keyvane cannot type the character \"ñ\"";
+        // clang-format on
+    }
+    void sendsAnEntryThroughKeyvane()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, titleChanges);
+        QFETCH(QString, expected);
+        QFETCH(QString, message);
+
+        TargetRecording counting(QStringLiteral("kde-counting"), TargetRecording::Title::Counts);
+        if (titleChanges)
+            QVERIFY(m_desktop->startTarget(counting));
+        const TargetRecording &target = titleChanges ? counting : *m_target;
+        QVERIFY(m_desktop->setLayout(layout));
+        // The password is its own item: the guard asks KWin again after the user name changed
+        // the title.
+        QProcess *kvane = startKeyvane(user, password,
+                                       QStringLiteral("{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}"));
+        QVERIFY(kvane);
+        const auto stop = stopping(kvane);
+        unlockAndSend(QTest::currentDataTag());
+        if (!message.isEmpty())
+            answerBox(message, "Nothing was typed.", "refused");
+        // Still running: what its windows say.
+        QVERIFY2(kvane->waitForFinished(20000),
+                 qPrintable(m_desktop->waitForWindowText("Keyvane", {}).join(' ')));
+        const QString received
+            = expected.isEmpty() ? target.waitUntilQuiet() : target.waitForText(expected);
+        QVERIFY2(received == expected, kv::e2e::describeDifference(received, expected));
+    }
+
+    // Another window takes the focus in the middle of the script: it receives nothing, the
+    // user is told, and nothing more is typed anywhere.
+    void focusTakenMidScript()
+    {
+        QProcess *kvane
+            = startKeyvane(QStringLiteral("me"), QStringLiteral("never-typed"),
+                           QStringLiteral("{@USER@}  {PAUSE}  {PAUSE}  {PAUSE}  {@PASSWORD@}"));
+        QVERIFY(kvane);
+        const auto stop = stopping(kvane);
+        unlockAndSend(QStringLiteral("focus"));
+        QCOMPARE(m_target->waitForText(QStringLiteral("me")), QStringLiteral("me"));
+        // A new window gets the focus on KWin.
+        TargetRecording other(QStringLiteral("kde-other"));
+        QVERIFY(m_desktop->startTarget(other));
+        answerBox("another window took the keyboard focus", "Nothing more was typed.",
+                  "focus-taken");
+        QVERIFY(kvane->waitForFinished(15000));
+        QCOMPARE(other.waitUntilQuiet(), QString());
+        // The user name, and the harness's probe keys ("k") that went there until the other
+        // window had mapped; no part of the password.
+        const QString received = m_target->waitUntilQuiet();
+        QVERIFY2(QRegularExpression("^mek*$").match(received).hasMatch(), qPrintable(received));
+    }
+
+    // The real installer from a copy of the setup folder, driven with keys: it registers the
+    // desktop entry's launch action with kglobalaccel for Ctrl+Alt+Q and says so; the shortcut,
+    // invoked as the key would, starts the installed Keyvane for its first run.
+    void installThenShortcutStartsKeyvane()
+    {
+        const QString home = m_desktop->home();
+        const QString setupFolder = home + QStringLiteral("/Setup");
+        QVERIFY(QDir().mkpath(setupFolder));
+        const QDir shipped(QStringLiteral(KV_SETUP_FOLDER));
+        const QStringList files = shipped.entryList(QDir::Files);
+        QVERIFY2(files.contains("setup") && files.contains("Kvane"), qPrintable(files.join(' ')));
+        for (const QString &name : files) {
+            QFile::remove(setupFolder + '/' + name);
+            QVERIFY2(QFile::copy(shipped.filePath(name), setupFolder + '/' + name),
+                     qPrintable(name));
+        }
+        QProcess *setup = m_desktop->start(setupFolder + QStringLiteral("/setup"), {});
+        QVERIFY(setup);
+        QVERIFY2(!m_desktop->waitForWindowText("Keyvane Setup", "Keyvane Setup").isEmpty(),
+                 "no installer");
+        QVERIFY2(m_desktop->waitForActive("Keyvane Setup"), "the installer has no focus");
+        m_desktop->screenshot("kde-setup-agreement");
+        QVERIFY(m_desktop->pressKeys("alt+a"));
+        QVERIFY2(!m_desktop->waitForWindowText("Keyvane Setup", "Select a Hotkey").isEmpty(),
+                 "no setup window");
+        focusFollowOnWindow("Keyvane Setup");
+        // The hotkey box is the second stop from the first control.
+        QVERIFY(m_desktop->pressKeys("Tab Tab ctrl+a"));
+        QVERIFY(m_desktop->typeText("q"));
+        m_desktop->screenshot("kde-setup-window");
+        QVERIFY(m_desktop->pressKeys("alt+o"));
+        const QString complete
+            = m_desktop->waitForWindowText("Keyvane Setup", "Setup Completed Successfully", 30)
+                  .join('\n');
+        QVERIFY2(m_desktop->waitForActive("Setup Complete"), "the last box has no focus");
+        m_desktop->screenshot("kde-setup-complete");
+        QVERIFY2(complete.contains("Ctrl+Alt+Q is registered as a KDE global shortcut."),
+                 qPrintable(complete));
+        QVERIFY(m_desktop->pressKeys("alt+n"));
+        QVERIFY(setup->waitForFinished(10000));
+        QCOMPARE(setup->exitCode(), 0);
+
+        QString keys;
+        QCOMPARE(
+            m_desktop->run("gdbus",
+                           {"call", "--session", "-d", "org.kde.kglobalaccel", "-o",
+                            "/kglobalaccel", "-m", "org.kde.KGlobalAccel.shortcut", kLaunchAction},
+                           &keys),
+            0);
+        QCOMPARE(keys.trimmed(), QString("([%1],)").arg(int(Qt::CTRL | Qt::ALT) | Qt::Key_Q));
+        QElapsedTimer invoked;
+        invoked.start();
         QCOMPARE(m_desktop->run("gdbus",
                                 {"call", "--session", "-d", "org.kde.kglobalaccel", "-o",
                                  "/component/Keyvane_desktop", "-m",
                                  "org.kde.kglobalaccel.Component.invokeShortcut", "_launch"}),
                  0);
-        // Keyvane runs: a process of that program file, showing its password window.
-        int started = 0;
-        const auto running = [&] {
-            for (const QString &pid : QDir("/proc").entryList(QDir::Dirs))
-                if (QFile::symLinkTarget("/proc/" + pid + "/exe") == program)
-                    started = pid.toInt();
-            return started != 0;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(running(), 15000);
-        QTest::qWait(2000);
-        m_desktop->screenshot("kde-shortcut-password-window");
-        ::kill(started, SIGTERM);
+        const QString agreement
+            = m_desktop->waitForWindowText("Keyvane", "Keyvane  -  Version").join('\n');
+        qInfo("shortcut invoked to the first-run window read on the accessibility bus: %lld ms",
+              invoked.elapsed());
+        m_desktop->screenshot("kde-first-run-agreement");
+        QVERIFY2(!agreement.isEmpty(), "the shortcut did not start Keyvane");
+        QVERIFY2(m_desktop->waitForActive("Keyvane - Version"), "Keyvane has no focus");
+        // The installed program, for its first run (no password file yet).
+        const int installed = processOf(home + "/Kvane/Kvane");
+        QVERIFY2(installed != 0, "the running Keyvane is not the installed one");
+        QVERIFY(!QFileInfo::exists(home + "/Kvane/Pw.kvn"));
+        ::kill(installed, SIGTERM);
+    }
+
+    // Registering again with another letter (the installer run again) replaces the key.
+    void registeringAgainReplacesTheKey()
+    {
+        // This process registers as the installer would in the session.
+        qputenv("DBUS_SESSION_BUS_ADDRESS",
+                m_desktop->environment().value("DBUS_SESSION_BUS_ADDRESS").toUtf8());
+        for (const char letter : {'j', 'q'}) {
+            const auto made = kv::kde::KGlobalAccelHotkey::install(letter);
+            QVERIFY2(made.ok, made.reason.c_str());
+            QString keys;
+            QCOMPARE(m_desktop->run("gdbus",
+                                    {"call", "--session", "-d", "org.kde.kglobalaccel", "-o",
+                                     "/kglobalaccel", "-m", "org.kde.KGlobalAccel.shortcut",
+                                     kLaunchAction},
+                                    &keys),
+                     0);
+            QCOMPARE(keys.trimmed(),
+                     QString("([%1],)").arg(int(Qt::CTRL | Qt::ALT) | (Qt::Key_A + letter - 'a')));
+        }
     }
 
     // The focus guard asks KWin for the active window: the one remembered at start, until
@@ -136,10 +353,24 @@ private slots:
     {
         QCOMPARE(ask("remember"), QStringLiteral("ok"));
         QCOMPARE(ask("nowindow"), QStringLiteral("no"));
+        QCOMPARE(ask("ownwindow"), QStringLiteral("no"));
         QCOMPARE(ask("remembered"), QStringLiteral("yes"));
         TargetRecording other(QStringLiteral("kde-other"));
         QVERIFY(m_desktop->startTarget(other));
         QCOMPARE(ask("remembered"), QStringLiteral("no"));
+    }
+
+    // A window of Keyvane's own, by its class: never a window to type into.
+    void knowsKeyvanesOwnWindow()
+    {
+        QProcess *kvane = startKeyvane(QStringLiteral("me"), QStringLiteral("pw"), {});
+        QVERIFY(kvane);
+        const auto stop = stopping(kvane);
+        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Password:").isEmpty());
+        QVERIFY(m_desktop->waitForActive("Keyvane"));
+        QCOMPARE(ask("remember"), QStringLiteral("ok"));
+        QCOMPARE(ask("ownwindow"), QStringLiteral("yes"));
+        QCOMPARE(ask("nowindow"), QStringLiteral("no"));
     }
 };
 

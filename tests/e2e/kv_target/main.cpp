@@ -1,8 +1,10 @@
 // kv_target: the window that end-to-end journeys type into.
 //
-//   kv_target --title <window title> --out <file>
+//   kv_target --title <window title> --out <file> [--title-counts]
 //
-// Shows one multi-line text box with the keyboard focus. Snapshots of what it received are
+// Shows one multi-line text box with the keyboard focus. With --title-counts the window title
+// ends with how many characters the box holds, so it changes with every key, as a browser's or
+// an editor's caption changes while the user works in it. Snapshots of what it received are
 // written atomically (temporary file, then rename):
 //   <file>       the text box's content, UTF-8
 //   <file>.keys  the key log, one key press per line (written before <file>)
@@ -22,10 +24,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
-int g_signalPipe[2] = { -1, -1 };
+int g_signalPipe[2] = {-1, -1};
 
 void onSignal(int number)
 {
@@ -43,7 +44,8 @@ bool writeAtomically(const QString &path, const QByteArray &content)
 void snapshot(const RecordingEdit &edit, const QString &out)
 {
     writeAtomically(out + QStringLiteral(".keys"),
-        edit.keyLog().join(QLatin1Char('\n')).toUtf8() + (edit.keyLog().isEmpty() ? "" : "\n"));
+                    edit.keyLog().join(QLatin1Char('\n')).toUtf8()
+                        + (edit.keyLog().isEmpty() ? "" : "\n"));
     // The raw text keeps no-break spaces (toPlainText turns them into spaces); its paragraph
     // separators become line breaks.
     QString text = edit.document()->toRawText();
@@ -58,10 +60,12 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption({ QStringLiteral("title"), QStringLiteral("Window title."),
-        QStringLiteral("title"), QStringLiteral("kv_target") });
+    parser.addOption({QStringLiteral("title"), QStringLiteral("Window title."),
+                      QStringLiteral("title"), QStringLiteral("kv_target")});
     parser.addOption(
-        { QStringLiteral("out"), QStringLiteral("Snapshot file."), QStringLiteral("file") });
+        {QStringLiteral("out"), QStringLiteral("Snapshot file."), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("title-counts"),
+                      QStringLiteral("The title ends with the box's character count.")});
     parser.process(app);
     const QString out = parser.value(QStringLiteral("out"));
     if (out.isEmpty()) {
@@ -71,16 +75,21 @@ int main(int argc, char **argv)
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return 1;
-    for (int number : { SIGUSR1, SIGUSR2, SIGTERM, SIGINT }) {
-        struct sigaction action {
-        };
+    for (int number : {SIGUSR1, SIGUSR2, SIGTERM, SIGINT}) {
+        struct sigaction action { };
         action.sa_handler = onSignal;
         action.sa_flags = SA_RESTART;
         sigaction(number, &action, nullptr);
     }
 
     RecordingEdit edit;
-    edit.setWindowTitle(parser.value(QStringLiteral("title")));
+    const QString title = parser.value(QStringLiteral("title"));
+    edit.setWindowTitle(title);
+    if (parser.isSet(QStringLiteral("title-counts")))
+        QObject::connect(&edit, &QPlainTextEdit::textChanged, &edit, [&edit, title] {
+            edit.setWindowTitle(
+                QStringLiteral("%1 (%2)").arg(title).arg(edit.document()->characterCount() - 1));
+        });
     edit.resize(600, 400);
 
     QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -37,9 +38,11 @@ QString PortalDesktop::missingTools(Shell shell)
         for (const char *tool : {"kwin_wayland", "dbus-daemon", "gdbus"})
             if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
                 missing << QLatin1String(tool);
-        if (!QFileInfo::exists(
-                QStringLiteral("/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde")))
-            missing << QStringLiteral("xdg-desktop-portal-kde");
+        for (const char *file : {"/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde",
+                                 "/usr/lib/python3/dist-packages/gi/__init__.py",
+                                 "/usr/lib/python3/dist-packages/pyatspi/__init__.py"})
+            if (!QFileInfo::exists(QLatin1String(file)))
+                missing << QLatin1String(file);
         return missing.join(QStringLiteral(", "));
     }
     for (const char *tool : {"gnome-shell", "gst-launch-1.0", "pipewire", "wireplumber",
@@ -90,14 +93,15 @@ PortalDesktop::PortalDesktop(Shell shell)
     // Qt programs show their windows to the accessibility bus, where journeys read them.
     m_environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     m_home = m_environment.value(QStringLiteral("HOME"));
-    if (m_shell == Shell::Kde) {
-        m_ready = true;
-        return;
-    }
 
-    m_driver = start(script("gnome-driver"), {}, Output::Pipe);
+    m_driver
+        = start(script(m_shell == Shell::Kde ? "kde-driver" : "gnome-driver"), {}, Output::Pipe);
     if (!m_driver || driverLine(30000) != "ready") {
         m_error = QStringLiteral("the desktop driver did not start");
+        return;
+    }
+    if (m_shell == Shell::Kde) {
+        m_ready = true;
         return;
     }
     // The shell starts in its overview; a user's first key leaves it.
@@ -156,13 +160,6 @@ bool PortalDesktop::startTarget(TargetRecording &target)
     target.setProcess(start(QStringLiteral(KV_TARGET_PATH), target.arguments()));
     if (!target.isRunning())
         return false;
-    if (!m_driver) {
-        // No driver to probe with (KDE): the window has the focus once it maps, shortly after
-        // the target answers.
-        const bool answers = target.clear();
-        QThread::msleep(1000);
-        return answers;
-    }
     // A new window gets the focus once it maps; until then the probe key goes elsewhere.
     for (int attempt = 0; attempt < 40; ++attempt) {
         if (typeText(QStringLiteral("k"))
@@ -182,6 +179,25 @@ QByteArray PortalDesktop::driverLine(int timeoutMs)
         if (deadline.hasExpired() || !m_driver->waitForReadyRead(int(deadline.remainingTime())))
             return {};
     return m_driver->readLine().trimmed();
+}
+
+bool PortalDesktop::activate(const QString &title)
+{
+    return m_shell == Shell::Kde
+        && run(script("kde-window"), {QStringLiteral("activate"), title}) == 0;
+}
+
+bool PortalDesktop::waitForActive(const QString &title, int timeoutSeconds)
+{
+    QString output;
+    const bool active = m_shell == Shell::Kde
+        && run(script("kde-window"),
+               {QStringLiteral("active"), title, QString::number(timeoutSeconds)}, &output,
+               (timeoutSeconds + 20) * 1000)
+            == 0;
+    if (!active)
+        qWarning("no active window \"%s\"; %s", qPrintable(title), qPrintable(output.trimmed()));
+    return active;
 }
 
 bool PortalDesktop::pressKeys(const QString &chords)
@@ -224,6 +240,28 @@ QProcess *PortalDesktop::answerConsent(bool allow, int timeoutSeconds)
 
 bool PortalDesktop::setLayout(const QString &layouts)
 {
+    if (m_shell == Shell::Kde) {
+        // KWin reads its layouts from kxkbrc again when told, as System Settings tells it.
+        QStringList names;
+        QStringList variants;
+        for (const QString &layout : layouts.split(u',')) {
+            names << layout.section(u'+', 0, 0);
+            variants << layout.section(u'+', 1);
+        }
+        const QString folder = m_environment.value(QStringLiteral("XDG_CONFIG_HOME"));
+        QSaveFile config(folder + QStringLiteral("/kxkbrc"));
+        if (!QDir().mkpath(folder) || !config.open(QIODevice::WriteOnly))
+            return false;
+        config.write(QStringLiteral("[Layout]\nUse=true\nLayoutList=%1\nVariantList=%2\n")
+                         .arg(names.join(u','), variants.join(u','))
+                         .toUtf8());
+        return config.commit()
+            && run(QStringLiteral("gdbus"),
+                   {QStringLiteral("emit"), QStringLiteral("--session"), QStringLiteral("-o"),
+                    QStringLiteral("/Layouts"), QStringLiteral("-s"),
+                    QStringLiteral("org.kde.keyboard.reloadConfig")})
+            == 0;
+    }
     QStringList sources;
     for (const QString &layout : layouts.split(u','))
         sources << QStringLiteral("('xkb', '%1')").arg(layout);

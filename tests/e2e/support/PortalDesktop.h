@@ -18,8 +18,9 @@ class TargetRecording;
 // start it in initTestCase. GNOME (gnome-shell 43, about 15 s): keys are pressed and
 // screenshots taken through mutter's own remote-desktop and screen-cast interfaces
 // (desktops/gnome-driver); the portal's consent question is answered through the accessibility
-// bus (desktops/portal-consent). KDE (kwin_wayland 5.27, virtual backend): no driver; its portal
-// asks nothing for keyboard-only sessions. Children started here are native Wayland clients of
+// bus (desktops/portal-consent). KDE (kwin_wayland 5.27, virtual backend): keys are pressed
+// through a portal session of the driver's own (desktops/kde-driver), which KDE's portal starts
+// without a question for the keyboard alone. Children started here are native Wayland clients of
 // that desktop.
 class PortalDesktop {
 public:
@@ -49,6 +50,11 @@ public:
     // Starts kv_target as a native Wayland client and waits until its box has the keyboard
     // focus (a key typed through the driver arrives); the box is empty afterwards.
     bool startTarget(TargetRecording &target);
+    // KDE, through a KWin script: gives the window whose title starts with title the keyboard
+    // focus, as a click on it would; waits until such a window is the active one. KWin's
+    // captions have their runs of spaces made single.
+    bool activate(const QString &title);
+    bool waitForActive(const QString &title, int timeoutSeconds = 10);
     // Presses chords in X keysym names ("ctrl+alt+q", "Escape"); types plain us-layout text.
     bool pressKeys(const QString &chords);
     bool typeText(const QString &text);
@@ -65,7 +71,7 @@ public:
     // Starts answering the portal's next question (allow or decline); wait on the process.
     QProcess *answerConsent(bool allow, int timeoutSeconds = 30);
     // The keyboard layouts, as GNOME's input-source setting (e.g. "de", "us+altgr-intl", or
-    // "us,de" for two, the first in use).
+    // "us,de" for two, the first in use); on KDE as KWin's layout list.
     bool setLayout(const QString &layouts);
 
     // Copies the shipped setup folder into HOME/Setup and installs from it as a user does with

@@ -9,8 +9,9 @@
 
 namespace kv::e2e {
 
-TargetRecording::TargetRecording(const QString &title)
+TargetRecording::TargetRecording(const QString &title, Title kind)
     : m_title(title + QStringLiteral("-") + QString::number(quintptr(this), 16))
+    , m_kind(kind)
     , m_out(m_folder.filePath(QStringLiteral("received")))
 {
 }
@@ -25,7 +26,10 @@ TargetRecording::~TargetRecording()
 
 QStringList TargetRecording::arguments() const
 {
-    return {QStringLiteral("--title"), m_title, QStringLiteral("--out"), m_out};
+    QStringList arguments {QStringLiteral("--title"), m_title, QStringLiteral("--out"), m_out};
+    if (m_kind == Title::Counts)
+        arguments << QStringLiteral("--title-counts");
+    return arguments;
 }
 
 bool TargetRecording::isRunning() const

@@ -15,7 +15,9 @@ namespace kv::e2e {
 // desktop it runs on, it is asked by a signal and answers with files (see README.md).
 class TargetRecording {
 public:
-    explicit TargetRecording(const QString &title);
+    // Counts: the window title changes with every key the box receives (kv_target --title-counts).
+    enum class Title { Fixed, Counts };
+    explicit TargetRecording(const QString &title, Title kind = Title::Fixed);
     virtual ~TargetRecording();
     TargetRecording(const TargetRecording &) = delete;
     TargetRecording &operator=(const TargetRecording &) = delete;
@@ -42,6 +44,7 @@ private:
     std::optional<QByteArray> request(int signal) const;
 
     QString m_title;
+    Title m_kind;
     QTemporaryDir m_folder;
     QString m_out;
     QProcess *m_process = nullptr;

@@ -41,14 +41,14 @@ KWinFocusGuard::~KWinFocusGuard()
         QDBusConnection::sessionBus().unregisterObject(kPath);
 }
 
-void KWinFocusGuard::report(const QString &window)
+void KWinFocusGuard::report(const QString &id, const QString &resourceClass)
 {
-    m_answer = window;
+    m_answer = Window {id, resourceClass};
     if (m_waiting)
         m_waiting->quit();
 }
 
-std::optional<QString> KWinFocusGuard::activeWindow()
+std::optional<KWinFocusGuard::Window> KWinFocusGuard::activeWindow()
 {
     if (!m_registered)
         return std::nullopt;
@@ -57,11 +57,10 @@ std::optional<QString> KWinFocusGuard::activeWindow()
     if (!script.open())
         return std::nullopt;
     script.write(
-        QStringLiteral(
-            "const w = workspace.activeClient;\n"
-            "callDBus(\"%1\", \"%2\", \"org.keyvane.FocusReport\", "
-            "\"report\", w ? w.internalId + \" \" + w.pid + \" \" + w.resourceClass + \" \" + "
-            "w.caption : \"\");\n")
+        QStringLiteral("const w = workspace.activeClient;\n"
+                       "callDBus(\"%1\", \"%2\", \"org.keyvane.FocusReport\", "
+                       "\"report\", w ? String(w.internalId) : \"\", w ? String(w.resourceClass) : "
+                       "\"\");\n")
             .arg(QDBusConnection::sessionBus().baseService(), kPath)
             .toUtf8());
     script.flush();
@@ -101,20 +100,18 @@ bool KWinFocusGuard::isRemembered()
 {
     // A window is needed at both ends: an unanswered question is never taken for a yes.
     const auto now = activeWindow();
-    return m_remembered && !m_remembered->isEmpty() && now && *now == *m_remembered;
+    return m_remembered && !m_remembered->id.isEmpty() && now && now->id == m_remembered->id;
 }
 
 bool KWinFocusGuard::rememberedNone()
 {
-    return m_remembered && m_remembered->isEmpty();
+    return m_remembered && m_remembered->id.isEmpty();
 }
 
 bool KWinFocusGuard::rememberedOwn()
 {
-    if (!m_remembered)
-        return false;
-    const QStringList fields = m_remembered->split(QLatin1Char(' '));
-    return fields.size() > 2 && isKeyvaneWindow(fields.at(2).toStdString());
+    return m_remembered && !m_remembered->id.isEmpty()
+        && isKeyvaneWindow(m_remembered->resourceClass.toStdString());
 }
 
 } // namespace kv::portal

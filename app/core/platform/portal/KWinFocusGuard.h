@@ -12,7 +12,9 @@ class QEventLoop;
 namespace kv::portal {
 
 // The active window on KDE Plasma (Wayland), asked of KWin: a small script, loaded through KWin's
-// D-Bus scripting interface, reports the active window's id back to this object over D-Bus.
+// D-Bus scripting interface, reports the active window back to this object over D-Bus. A window
+// is the same window by KWin's internal id alone: its caption changes as the user works in it
+// (a browser's tab, an editor's modified mark), and is not even asked for.
 class KWinFocusGuard : public QObject, public FocusGuard {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.keyvane.FocusReport")
@@ -26,18 +28,22 @@ public:
     bool rememberedOwn() override;
 
 public slots:
-    // Called by the script: the active window's id, pid, class and caption separated by spaces,
-    // empty when none is active.
-    Q_SCRIPTABLE void report(const QString &window);
+    // Called by the script: the active window's internal id and resource class, both empty
+    // when no window is active.
+    Q_SCRIPTABLE void report(const QString &id, const QString &resourceClass);
 
 private:
-    // The active window's id ("" for none); nullopt when KWin did not answer.
-    std::optional<QString> activeWindow();
+    struct Window {
+        QString id; // empty: no window was active
+        QString resourceClass;
+    };
+    // The active window; nullopt when KWin did not answer.
+    std::optional<Window> activeWindow();
 
     bool m_registered = false;
-    std::optional<QString> m_answer;
+    std::optional<Window> m_answer;
     QEventLoop *m_waiting = nullptr;
-    std::optional<QString> m_remembered;
+    std::optional<Window> m_remembered;
 };
 
 } // namespace kv::portal
