@@ -180,6 +180,25 @@ private slots:
         QCOMPARE(m_target->waitUntilQuiet(), QString());
     }
 
+    // Two layouts, the second in use: KWin says which, and the keys are that layout's (z and €
+    // are on other keys of us, or on none).
+    void typesOnTheLayoutKWinSaysIsInUse()
+    {
+        QVERIFY(m_desktop->setLayout("us,de"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_desktop->run("gdbus",
+                           {"call", "--session", "-d", "org.kde.keyboard", "-o", "/Layouts", "-m",
+                            "org.kde.KeyboardLayouts.setLayout", "1"}),
+            0, 5000);
+        const QString items = QStringLiteral("{z}{€}{y}");
+        QCOMPARE(ask("begin " + items), QStringLiteral("ok"));
+        QCOMPARE(ask("send " + items), QStringLiteral("ok"));
+        QCOMPARE(ask("end"), QStringLiteral("ok"));
+        const QString expected = QStringLiteral("z€y");
+        const QString received = m_target->waitForText(expected);
+        QVERIFY2(received == expected, kv::e2e::describeDifference(received, expected));
+    }
+
     // Keyvane itself, unlocked and sending its entry with the keys a user presses: the target
     // gets exactly the entry, or nothing and the box says why.
     void sendsAnEntryThroughKeyvane_data()
