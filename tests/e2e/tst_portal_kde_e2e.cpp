@@ -30,15 +30,6 @@ constexpr const char *kAdmin = "unlockme";
 const QString kLaunchAction
     = QStringLiteral("['Keyvane.desktop','_launch','Keyvane','Launch Keyvane']");
 
-// A running process of that program file, 0 when none runs.
-int processOf(const QString &program)
-{
-    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs))
-        if (QFile::symLinkTarget("/proc/" + pid + "/exe") == program)
-            return pid.toInt();
-    return 0;
-}
-
 } // namespace
 
 class tst_PortalKde : public QObject {
@@ -339,7 +330,7 @@ private slots:
         QVERIFY2(!agreement.isEmpty(), "the shortcut did not start Keyvane");
         QVERIFY2(m_desktop->waitForActive("Keyvane - Version"), "Keyvane has no focus");
         // The installed program, for its first run (no password file yet).
-        const int installed = processOf(home + "/Kvane/Kvane");
+        const int installed = kv::e2e::processOf(home + "/Kvane/Kvane");
         QVERIFY2(installed != 0, "the running Keyvane is not the installed one");
         QVERIFY(!QFileInfo::exists(home + "/Kvane/Pw.kvn"));
         ::kill(installed, SIGTERM);
