@@ -26,6 +26,15 @@ std::unique_ptr<QProcess> startChild(const QString &program, const QStringList &
     return process;
 }
 
+QProcessEnvironment withWholeStacks(QProcessEnvironment environment)
+{
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!asan.isEmpty())
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           asan + QStringLiteral(":fast_unwind_on_malloc=0"));
+    return environment;
+}
+
 void stopChildren(std::vector<std::unique_ptr<QProcess>> &children)
 {
     for (auto it = children.rbegin(); it != children.rend(); ++it) {

@@ -83,13 +83,7 @@ PortalDesktop::PortalDesktop(Shell shell)
             m_environment.insert(line.left(equals), line.mid(equals + 1));
     }
     m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-    // Under the sanitizers the programs started here record whole allocation stacks: the leaks
-    // of Qt's Wayland client that scripts/lsan.supp names are then recognised (the fast unwinder
-    // stops in libwayland-client, which has no frame pointers).
-    const QString asan = m_environment.value(QStringLiteral("ASAN_OPTIONS"));
-    if (!asan.isEmpty())
-        m_environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                             asan + QStringLiteral(":fast_unwind_on_malloc=0"));
+    m_environment = withWholeStacks(m_environment);
     // Qt programs show their windows to the accessibility bus, where journeys read them.
     m_environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     m_home = m_environment.value(QStringLiteral("HOME"));

@@ -107,7 +107,7 @@ QProcessEnvironment SwayDesktop::environment() const
         env.remove(QStringLiteral("DISPLAY"));
     else
         env.insert(QStringLiteral("DISPLAY"), m_xDisplay);
-    return env;
+    return withWholeStacks(env);
 }
 
 QProcess *SwayDesktop::launch(const QString &program, const QStringList &args, Output output,
