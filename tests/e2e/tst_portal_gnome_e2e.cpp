@@ -82,6 +82,32 @@ class tst_PortalGnome : public QObject {
             == 0;
     }
 
+    // A copy of Keyvane in the folder, its password file holding one entry "Mail" that sends
+    // the user ID, Tab, the password and Enter; empty when it could not be made.
+    static QString keyvaneWithMail(const QTemporaryDir &folder, const QString &user,
+                                   const QString &password)
+    {
+        const QString program = folder.isValid()
+            ? kv::e2e::copyProgram(folder, QStringLiteral(KV_KVANE_PATH))
+            : QString();
+        kv::Holders h;
+        h.txtAdmin = kAdmin;
+        h.txtQuestion = "Pet?";
+        h.lstDesc.push_back(
+            kv::entryline::build(kv::Entry {"Mail",
+                                            kv::e2e::codePageBytes(user),
+                                            kv::e2e::codePageBytes(password),
+                                            "{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}",
+                                            {},
+                                            'P'}));
+        const kv::SaveResult saved = kv::e2e::writePassFile(folder.filePath("Pw.kvn"), h);
+        if (program.isEmpty() || !saved.ok) {
+            qWarning("no Keyvane with its entry: %s", saved.error.c_str());
+            return {};
+        }
+        return program;
+    }
+
     Sender sender()
     {
         return {m_desktop->start(QStringLiteral(KV_KEYSDRIVER_PATH), {QStringLiteral("--portal")},
@@ -190,21 +216,8 @@ private slots:
         QFETCH(QString, message);
 
         QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        const QString program = kv::e2e::copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+        const QString program = keyvaneWithMail(folder, user, password);
         QVERIFY(!program.isEmpty());
-        kv::Holders h;
-        h.txtAdmin = kAdmin;
-        h.txtQuestion = "Pet?";
-        h.lstDesc.push_back(
-            kv::entryline::build(kv::Entry {"Mail",
-                                            kv::e2e::codePageBytes(user),
-                                            kv::e2e::codePageBytes(password),
-                                            "{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}",
-                                            {},
-                                            'P'}));
-        const kv::SaveResult saved = kv::e2e::writePassFile(folder.filePath("Pw.kvn"), h);
-        QVERIFY2(saved.ok, saved.error.c_str());
         QVERIFY(m_desktop->setLayout(layout));
 
         QProcess *kvane = m_desktop->start(program, {});
@@ -377,20 +390,9 @@ private slots:
     {
         QVERIFY(m_desktop->setLayout(QStringLiteral("de")));
         QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        const QString program = kv::e2e::copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+        const QString program
+            = keyvaneWithMail(folder, QStringLiteral("Alice"), QStringLiteral("xY€é1"));
         QVERIFY(!program.isEmpty());
-        kv::Holders h;
-        h.txtAdmin = kAdmin;
-        h.txtQuestion = "Pet?";
-        h.lstDesc.push_back(
-            kv::entryline::build(kv::Entry {"Mail",
-                                            "Alice",
-                                            kv::e2e::codePageBytes("xY€é1"),
-                                            "{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}",
-                                            {},
-                                            'P'}));
-        QVERIFY(kv::e2e::writePassFile(folder.filePath("Pw.kvn"), h).ok);
 
         QProcess *kvane = m_desktop->start(program, {});
         QVERIFY(kvane);
