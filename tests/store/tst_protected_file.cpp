@@ -13,6 +13,8 @@
 
 #include <QtTest>
 
+#include <sodium.h>
+
 #include <atomic>
 #include <set>
 
@@ -344,6 +346,24 @@ private slots:
         std::string error;
         QVERIFY(!deriveKey("x", salt, { memoryKiB, passes, lanes }, out, &error));
         QCOMPARE(g_derivations.load(), before);
+    }
+
+    void realArgon2idIsTheStandardOne()
+    {
+        // libsodium's own Argon2id has one lane: with one lane both must agree exactly.
+        const unsigned char salt[kKdfSaltBytes] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
+        unsigned char ours[kDerivedKeyBytes];
+        unsigned char reference[kDerivedKeyBytes];
+        QVERIFY(argon2idDerive("pass word", salt, { kMinKdfMemoryKiB, 3, 1 }, ours));
+        QCOMPARE(crypto_pwhash(reference, sizeof reference, "pass word", 9, salt, 3,
+                               std::size_t(kMinKdfMemoryKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13),
+                 0);
+        QCOMPARE(QByteArray(reinterpret_cast<char *>(ours), sizeof ours),
+                 QByteArray(reinterpret_cast<char *>(reference), sizeof reference));
+        // The lanes are part of the derivation.
+        QVERIFY(argon2idDerive("pass word", salt, { kMinKdfMemoryKiB, 3, 2 }, ours));
+        QVERIFY(QByteArray(reinterpret_cast<char *>(ours), sizeof ours)
+                != QByteArray(reinterpret_cast<char *>(reference), sizeof reference));
     }
 
     void newPasswordsCostAtLeastTheFloor()
