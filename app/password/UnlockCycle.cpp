@@ -77,6 +77,12 @@ UnlockOutcome offerFreshStart(const std::filesystem::path &path)
     return UnlockOutcome::EndProgram;
 }
 
+QString changedOutside()
+{
+    return QStringLiteral("was changed outside Keyvane: its recovery question, its settings or "
+                          "its keys are not the ones Keyvane saved.");
+}
+
 // A protected file that must not be taken as it is: the user is told why, nothing is loaded and
 // nothing written.
 UnlockOutcome refuseFile(const std::filesystem::path &path, const QString &what)
@@ -122,9 +128,7 @@ UnlockOutcome RunUnlockCycle(Password_frm &main, const std::filesystem::path &pa
         case LoadResult::NoKey:
             return UnlockOutcome::EndProgram;
         case LoadResult::HeaderChanged:
-            return refuseFile(path,
-                QStringLiteral("was changed outside Keyvane: its recovery question, its settings "
-                               "or its keys are not the ones Keyvane saved."));
+            return refuseFile(path, changedOutside());
         case LoadResult::ParametersRefused:
             return refuseFile(path,
                 QStringLiteral("cannot be opened: ") + QString::fromStdString(unreadable)
@@ -139,6 +143,12 @@ UnlockOutcome RunUnlockCycle(Password_frm &main, const std::filesystem::path &pa
                     MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Password File"));
                 return UnlockOutcome::EndProgram;
             }
+            // A protected file whose settings say it needs no password always opens with the
+            // no-password key; one that does not was changed outside Keyvane. Asking again
+            // would only repeat this.
+            if (!holders.chkOldFormat && holders.txtAdmin == fixed::kNoPasswordKey
+                && defaultsSkipPassword(storedDefaults(path).value_or(std::string())))
+                return refuseFile(path, changedOutside());
             break;
         }
         const MsgResult retry

@@ -9,6 +9,7 @@
 #include "store/FixedValues.h"
 #include "store/Holders.h"
 #include "store/PassFile.h"
+#include "store/ProtectedFormat.h"
 #include "support/ReadOnlyFile.h"
 
 #include <QDir>
@@ -129,8 +130,14 @@ void TestStartupE2E::firstRunCreatesThePasswordFileAtExit()
     QVERIFY(m_journey->click(*main, kExit));
     QVERIFY(Journey::finished(kvane));
 
-    const QByteArray bytes = readAll(m_passFile);
-    QCOMPARE(bytes.count("\r\n"), 8);
+    // The program's own file is protected, and opens with the password under the real key
+    // derivation.
+    QVERIFY(kv::protectedformat::looksProtected(readAll(m_passFile).toStdString()));
+    kv::Holders back;
+    back.txtPath = QFile::encodeName(m_passFile).toStdString();
+    back.txtAdmin = kPassword;
+    QCOMPARE(kv::LoadPassFile(back), kv::LoadResult::GoodPassword);
+    QVERIFY(!back.chkOldFormat);
     struct stat st {
     };
     QCOMPARE(::stat(QFile::encodeName(m_passFile).constData(), &st), 0);

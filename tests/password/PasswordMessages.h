@@ -52,6 +52,18 @@ inline Box corruptFile(const QString &path)
         QStringLiteral("Corrupt File"), MsgIcon::Critical, MsgButtons::YesNo, true };
 }
 
+// A protected file that is not taken: a changed header, refused derivation parameters.
+inline Box fileRefused(const QString &path, const QString &what)
+{
+    return { QStringLiteral("The Password file located at ") + path + QStringLiteral("\n") + what
+            + QStringLiteral("\n\nNothing was loaded and the file was not changed. "
+                             "Keyvane will close now."),
+        QStringLiteral("Password File"), MsgIcon::Critical };
+}
+inline const QString kChangedOutside = QStringLiteral(
+    "was changed outside Keyvane: its recovery question, its settings or its keys are not the "
+    "ones Keyvane saved.");
+
 inline Box damagedFileKept(const QString &keptAs)
 {
     return { QStringLiteral("The damaged Password file was kept as\n") + keptAs
