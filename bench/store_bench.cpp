@@ -1,5 +1,9 @@
-// Speed of the line cipher and of loading and saving whole password files of full-size entries
-// (500-character description, 40-character user ID and password, keystrokes up to the budget).
+// Speed of loading and saving whole password files of full-size entries (500-character
+// description, 40-character user ID and password, keystrokes up to the budget), in the
+// protected format and in the old line-cipher format that earlier builds wrote. An unlock is
+// timed in two parts: the key derivation alone (Argon2id at the cost this machine gives a new
+// password), and everything else with the derivation swapped for the cheap stand-in the tests
+// use, so that the rest is not buried under the derivation's half second.
 
 #include "core/platform/qt/QtFileServices.h"
 #include "core/platform/qt/QtPlatform.h"
@@ -8,7 +12,10 @@
 #include "store/FileKeys.h"
 #include "store/Holders.h"
 #include "store/ImportReader.h"
+#include "store/KeyDerivation.h"
+#include "store/LegacyPassFile.h"
 #include "store/PassFile.h"
+#include "support/CheapKeyDerivation.h"
 #include "support/MemoryFiles.h"
 #include "support/SplitMixRandom.h"
 
@@ -43,9 +50,6 @@ Holders fullHolders(std::size_t entries)
     holders.lstDesc.reserve(entries);
     for (std::size_t i = 0; i < entries; ++i)
         holders.lstDesc.push_back(fullSizeEntryLine(i));
-    // Keys made once, as where a password is set: the saves measured run no key derivation.
-    if (const std::string error = MakeKeys(holders); !error.empty())
-        throw std::runtime_error(error);
     return holders;
 }
 
@@ -56,12 +60,64 @@ RandomSource &systemRandom()
     return platform.platform().random();
 }
 
-std::string savedBytes(const Holders &holders)
+// The cost this machine gives a new password, measured before any stand-in is in place (the
+// calibration probes through whatever derivation is installed, and is made once per run).
+const KdfParams g_machineParams = measuredKdfParams();
+
+// While one lives, key derivations are the cheap stand-in (microseconds): files made and opened
+// meanwhile are true protected files, only their slots open without Argon2id's cost.
+struct CheapDerivation {
+    CheapDerivation() { replaceKeyDerivation(&testing::cheapKeyDerivation); }
+    ~CheapDerivation() { replaceKeyDerivation(nullptr); }
+    CheapDerivation(const CheapDerivation &) = delete;
+    CheapDerivation &operator=(const CheapDerivation &) = delete;
+};
+
+// Full holders with their keys made (through whatever derivation is in place), as after an
+// unlock or a password change: a save of them runs no derivation.
+Holders keyedHolders(std::size_t entries)
 {
-    fuzz::MemoryFiles files;
-    fuzz::SplitMixRandom random;
-    SavePassFile("Pw.kvn", holders, files);
-    return files.contents("Pw.kvn");
+    Holders holders = fullHolders(entries);
+    if (const std::string error = MakeKeys(holders); !error.empty() || !keysFit(holders))
+        throw std::runtime_error("cannot make the keys: " + error);
+    return holders;
+}
+
+std::string protectedBytes(const Holders &holders)
+{
+    std::string error;
+    std::optional<std::string> bytes = PassFileBytes(holders, &error);
+    if (!bytes)
+        throw std::runtime_error("cannot build the file: " + error);
+    return std::move(*bytes);
+}
+
+std::filesystem::path writtenFile(const QTemporaryDir &dir, const char *name,
+                                  const std::string &bytes)
+{
+    const std::filesystem::path path = dir.filePath(name).toStdString();
+    QtFileServices files;
+    if (!files.writeFile(path, bytes).ok)
+        throw std::runtime_error("cannot write the benchmark file");
+    return path;
+}
+
+// Unlocks the file at `path` with kAdmin; false unless every entry came back.
+bool unlocks(const std::filesystem::path &path, std::size_t entries)
+{
+    Holders holders;
+    holders.txtAdmin = kAdmin;
+    holders.txtPath = path;
+    const bool ok = LoadPassFile(holders) == LoadResult::GoodPassword
+        && holders.lstDesc.size() == entries;
+    benchmark::DoNotOptimize(holders.lstDesc.data());
+    return ok;
+}
+
+std::string paramsLabel(const KdfParams &params)
+{
+    return "Argon2id " + std::to_string(params.memoryKiB / 1024) + " MiB, "
+        + std::to_string(params.passes) + " passes, " + std::to_string(params.lanes) + " lanes";
 }
 
 void BM_EncryptStoredLine(benchmark::State &state)
@@ -83,10 +139,13 @@ void BM_DecryptStoredLine(benchmark::State &state)
 }
 BENCHMARK(BM_DecryptStoredLine);
 
+// Everything an unlock does but the key derivation: the protected file's bytes in memory
+// (header, slot 1 with the stand-in derivation, body opened and split into entries).
 void BM_LoadPassFileBytes(benchmark::State &state)
 {
     const std::size_t entries = std::size_t(state.range(0));
-    const std::string bytes = savedBytes(fullHolders(entries));
+    const CheapDerivation cheap;
+    const std::string bytes = protectedBytes(keyedHolders(entries));
     for (auto _ : state) {
         Holders holders;
         holders.txtAdmin = kAdmin;
@@ -97,39 +156,88 @@ void BM_LoadPassFileBytes(benchmark::State &state)
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_LoadPassFileBytes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPassFileBytes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// What start-up does: read the file from disk and load it.
-void BM_LoadPassFileFromDisk(benchmark::State &state)
+// The same for an old-format file, as every unlock was before the protected format.
+void BM_LoadLegacyPassFileBytes(benchmark::State &state)
 {
     const std::size_t entries = std::size_t(state.range(0));
-    QTemporaryDir dir;
-    const std::filesystem::path path = dir.filePath("Pw.kvn").toStdString();
-    QtFileServices files;
-    if (!SavePassFile(path, fullHolders(entries), files).ok)
-        throw std::runtime_error("cannot write the benchmark file");
+    fuzz::SplitMixRandom random;
+    const std::string bytes = LegacyPassFileBytes(fullHolders(entries), random);
     for (auto _ : state) {
         Holders holders;
         holders.txtAdmin = kAdmin;
-        holders.txtPath = path;
-        if (LoadPassFile(holders) != LoadResult::GoodPassword || holders.lstDesc.size() != entries)
-            state.SkipWithError("the file did not load");
+        if (LoadPassFileBytes(bytes, holders) != LoadResult::GoodPassword
+            || holders.lstDesc.size() != entries || !holders.chkOldFormat)
+            state.SkipWithError("the old file did not load");
         benchmark::DoNotOptimize(holders.lstDesc.data());
     }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_LoadPassFileFromDisk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLegacyPassFileBytes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// What the import window's OK does with the right password: read the other file from disk
-// through the file services and list its entries (each held to the entry-line rules). Its
-// budget is the unlock above plus half.
-void BM_ImportFromDisk(benchmark::State &state)
+// What start-up does after the password, but the derivation: read the file from disk and load
+// it (stand-in derivation).
+void BM_LoadPassFileFromDisk(benchmark::State &state)
+{
+    const std::size_t entries = std::size_t(state.range(0));
+    const CheapDerivation cheap;
+    QTemporaryDir dir;
+    const auto path = writtenFile(dir, "Pw.kvn", protectedBytes(keyedHolders(entries)));
+    for (auto _ : state)
+        if (!unlocks(path, entries))
+            state.SkipWithError("the file did not load");
+}
+BENCHMARK(BM_LoadPassFileFromDisk)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The key derivation of an unlock alone, at the cost this machine gives a newly set password.
+// Its lanes run on threads: wall time, and the CPU time of the whole process (every lane).
+void BM_UnlockKeyDerivation(benchmark::State &state)
+{
+    const KdfParams params = g_machineParams;
+    const unsigned char salt[kKdfSaltBytes] = { 7 };
+    unsigned char key[kDerivedKeyBytes];
+    for (auto _ : state)
+        if (!argon2idDerive(kAdmin, salt, params, key))
+            state.SkipWithError("the derivation failed");
+    state.SetLabel(paramsLabel(params));
+}
+BENCHMARK(BM_UnlockKeyDerivation)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// A whole unlock from disk with the real derivation: the two parts above together.
+void BM_UnlockFromDisk(benchmark::State &state)
 {
     const std::size_t entries = std::size_t(state.range(0));
     QTemporaryDir dir;
-    const std::filesystem::path path = dir.filePath("Other.kvn").toStdString();
+    const Holders holders = keyedHolders(entries);
+    const auto path = writtenFile(dir, "Pw.kvn", protectedBytes(holders));
+    if (!(holders.keys->adminSlot.params == g_machineParams))
+        throw std::runtime_error("the file was not made at the machine's cost");
+    for (auto _ : state)
+        if (!unlocks(path, entries))
+            state.SkipWithError("the file did not load");
+    state.SetLabel(paramsLabel(holders.keys->adminSlot.params));
+}
+BENCHMARK(BM_UnlockFromDisk)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// What the import window's OK does with the right password: read the other file from disk
+// through the file services and list its entries (each held to the entry-line rules). Its
+// budget is the unlock above plus half (both with the stand-in derivation).
+void BM_ImportFromDisk(benchmark::State &state)
+{
+    const std::size_t entries = std::size_t(state.range(0));
+    const CheapDerivation cheap;
+    QTemporaryDir dir;
+    const auto path = writtenFile(dir, "Other.kvn", protectedBytes(keyedHolders(entries)));
     QtFileServices files;
-    if (!SavePassFile(path, fullHolders(entries), files).ok)
-        throw std::runtime_error("cannot write the benchmark file");
     for (auto _ : state) {
         const FileContents file = files.readFile(path, kMaxImportFileBytes);
         const ImportRead read = ReadImportFile(file.bytes, kAdmin);
@@ -140,10 +248,12 @@ void BM_ImportFromDisk(benchmark::State &state)
 }
 BENCHMARK(BM_ImportFromDisk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Saving with the program's own salt source and atomic writer (temporary file, sync, rename).
+// A save as the program makes it (keys already held: no derivation, a fresh nonce), through
+// the atomic writer (temporary file, sync, rename).
 void BM_SavePassFileToDisk(benchmark::State &state)
 {
-    const Holders holders = fullHolders(std::size_t(state.range(0)));
+    const CheapDerivation cheap;
+    const Holders holders = keyedHolders(std::size_t(state.range(0)));
     QTemporaryDir dir;
     const std::filesystem::path path = dir.filePath("Pw.kvn").toStdString();
     QtFileServices files;
@@ -153,16 +263,47 @@ void BM_SavePassFileToDisk(benchmark::State &state)
 }
 BENCHMARK(BM_SavePassFileToDisk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The same save without the disk and with a cheap salt source: the cipher's share of it.
-void BM_SavePassFileInMemory(benchmark::State &state)
+// The save of earlier builds, beside it: every line encrypted by the line cipher with salt
+// characters from the program's own random source, through the same atomic writer.
+void BM_SaveLegacyToDisk(benchmark::State &state)
 {
     const Holders holders = fullHolders(std::size_t(state.range(0)));
-    fuzz::MemoryFiles files;
+    QTemporaryDir dir;
+    const std::filesystem::path path = dir.filePath("Pw.kvn").toStdString();
+    QtFileServices files;
+    for (auto _ : state)
+        if (!files.writeFile(path, LegacyPassFileBytes(holders, systemRandom())).ok)
+            state.SkipWithError("the save failed");
+}
+BENCHMARK(BM_SaveLegacyToDisk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The file's bytes alone, without the disk: the protected format's, and the old format's with
+// the system random source and with a cheap one (the random source's share of the old save).
+void BM_PassFileBytes(benchmark::State &state)
+{
+    const CheapDerivation cheap;
+    const Holders holders = keyedHolders(std::size_t(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PassFileBytes(holders));
+}
+BENCHMARK(BM_PassFileBytes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_LegacyPassFileBytesSystemRandom(benchmark::State &state)
+{
+    const Holders holders = fullHolders(std::size_t(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LegacyPassFileBytes(holders, systemRandom()));
+}
+BENCHMARK(BM_LegacyPassFileBytesSystemRandom)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_LegacyPassFileBytesCheapRandom(benchmark::State &state)
+{
+    const Holders holders = fullHolders(std::size_t(state.range(0)));
     fuzz::SplitMixRandom random;
     for (auto _ : state)
-        SavePassFile("Pw.kvn", holders, files);
+        benchmark::DoNotOptimize(LegacyPassFileBytes(holders, random));
 }
-BENCHMARK(BM_SavePassFileInMemory)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LegacyPassFileBytesCheapRandom)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
