@@ -4,15 +4,12 @@
 // can be typed, with the reason.
 #include "core/platform/SessionProbe.h"
 #include "core/platform/wayland/WaylandGlobals.h"
+#include "support/MuteSocket.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <wayland-server.h>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,51 +18,13 @@
 #include <thread>
 
 using namespace kv;
+using kv::test::MuteSocket;
 using wayland::WaylandGlobals;
 
 namespace {
 
 // Long enough for any answer the probe owes; only a probe that hangs runs into it.
 constexpr auto kHang = std::chrono::seconds(60);
-
-// A socket in the runtime folder that takes connections, and then either says nothing or
-// closes each at once.
-class MuteSocket {
-public:
-    MuteSocket(const QString &path, bool hangUp)
-    {
-        ::unlink(QFile::encodeName(path).constData());
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
-        m_listening = ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-            && ::listen(m_fd, 8) == 0;
-        m_taker = std::thread([this, hangUp] {
-            for (int client; (client = ::accept(m_fd, nullptr, nullptr)) >= 0;) {
-                if (hangUp)
-                    ::close(client);
-                else
-                    m_clients.push_back(client);
-            }
-        });
-    }
-    ~MuteSocket()
-    {
-        ::shutdown(m_fd, SHUT_RDWR);
-        m_taker.join();
-        ::close(m_fd);
-        for (int client : m_clients)
-            ::close(client);
-    }
-    bool listening() const { return m_listening; }
-
-private:
-    int m_fd = -1;
-    bool m_listening = false;
-    std::vector<int> m_clients;
-    std::thread m_taker;
-};
 
 // A compositor of the Wayland server library that offers one global, run on its own thread.
 class TinyCompositor {
@@ -148,7 +107,7 @@ private slots:
     void socketThatNeverAnswersIsLeft()
     {
         QFETCH(bool, hangUp);
-        MuteSocket mute(m_runtime.filePath(QStringLiteral("mute-0")), hangUp);
+        MuteSocket mute(m_runtime.filePath(QStringLiteral("mute-0")).toStdString(), hangUp);
         QVERIFY(mute.listening());
         std::optional<WaylandGlobals> globals;
         QVERIFY2(returns<std::optional<WaylandGlobals>>(
@@ -161,7 +120,7 @@ private slots:
     // where nothing can be typed, and the reason names the display and the wait.
     void sessionOnAMuteSocketIsUnusableWithTheReason()
     {
-        MuteSocket mute(m_runtime.filePath(QStringLiteral("mute-1")), false);
+        MuteSocket mute(m_runtime.filePath(QStringLiteral("mute-1")).toStdString(), false);
         QVERIFY(mute.listening());
         qputenv("WAYLAND_DISPLAY", "mute-1");
         qputenv("XDG_SESSION_TYPE", "wayland");
