@@ -72,5 +72,9 @@ std::string checkImport(std::string_view data);
 // an opened file, saved under the keys it was opened with, opens to the same holders with its
 // recovery slot written back as read.
 std::string checkProtected(std::string_view data);
+// Module input: the file itself. A file the module check judges whole has every page of its
+// loadable segments in the file: each is mapped and read as the system's loader would, and a
+// page past the end of the file ends the run with SIGBUS.
+std::string checkElfImage(std::string_view bytes);
 
 } // namespace kv::fuzz

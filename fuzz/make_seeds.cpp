@@ -15,8 +15,12 @@
 #include "support/SplitMixRandom.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include <elf.h>
+#include <link.h>
 
 using namespace kv;
 using kv::fuzz::DecryptInput;
@@ -83,6 +87,42 @@ Holders sampleHolders(std::string key)
     return h;
 }
 
+// A shared object's skeleton: the header, a loadable segment over the first 2 KiB and a
+// dynamic segment inside it, then (when asked) a section table of two entries.
+std::string elfImage(bool withSections)
+{
+    constexpr std::size_t kSegment = 2048;
+    ElfW(Ehdr) header {};
+    std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+    header.e_ident[EI_CLASS] = sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32;
+    header.e_ident[EI_DATA] = ELFDATA2LSB;
+    header.e_ident[EI_VERSION] = EV_CURRENT;
+    header.e_type = ET_DYN;
+    header.e_machine = EM_X86_64;
+    header.e_version = EV_CURRENT;
+    header.e_phoff = sizeof header;
+    header.e_ehsize = sizeof header;
+    header.e_phentsize = sizeof(ElfW(Phdr));
+    header.e_phnum = 2;
+    header.e_shentsize = sizeof(ElfW(Shdr));
+    if (withSections) {
+        header.e_shoff = kSegment;
+        header.e_shnum = 2;
+    }
+    ElfW(Phdr) segments[2] {};
+    segments[0].p_type = PT_LOAD;
+    segments[0].p_flags = PF_R;
+    segments[0].p_filesz = segments[0].p_memsz = kSegment;
+    segments[0].p_align = 4096;
+    segments[1].p_type = PT_DYNAMIC;
+    segments[1].p_offset = segments[1].p_vaddr = 1024;
+    segments[1].p_filesz = segments[1].p_memsz = 16;
+    std::string image(kSegment + (withSections ? 2 * sizeof(ElfW(Shdr)) : 0), '\0');
+    std::memcpy(image.data(), &header, sizeof header);
+    std::memcpy(image.data() + sizeof header, segments, sizeof segments);
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -92,7 +132,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    for (const char *target : { "decrypt", "load", "import", "protected", "script", "entryline" })
+    for (const char *target :
+         { "decrypt", "load", "import", "protected", "script", "entryline", "elfimage" })
         std::filesystem::create_directories(root / target);
     fuzz::SplitMixRandom random;
 
@@ -187,5 +228,13 @@ int main(int argc, char **argv)
     while (longScript.size() < kLongLine)
         longScript += "{@USER@}  {TAB}   {@PASSWORD@}  {x}  ";
     writeSeed(root / "script" / "long", fuzz::encodeScriptInput({ "anna", "pw", longScript }));
+
+    // Modules of this system's class: the least a loader maps, and one with a section table at
+    // its end (as linkers write them), whole and cut by its last byte.
+    const std::string small = elfImage(false);
+    const std::string sections = elfImage(true);
+    writeSeed(root / "elfimage" / "one-segment", small);
+    writeSeed(root / "elfimage" / "section-table", sections);
+    writeSeed(root / "elfimage" / "section-table-cut", sections.substr(0, sections.size() - 1));
     return 0;
 }

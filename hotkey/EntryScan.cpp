@@ -20,7 +20,8 @@ namespace {
 constexpr std::size_t kMaxEntrySize = 64 * 1024;
 
 // The entry file's text, or why it cannot be had. A file of another type is no entry at all
-// (an empty text with no reason).
+// (an empty text with no reason). Only the user's own entries are read: a file of another
+// user, even reached through a link of the user's, says what that user wants started.
 std::string readEntry(const std::filesystem::path &path, std::string &problem)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -31,7 +32,11 @@ std::string readEntry(const std::filesystem::path &path, std::string &problem)
     }
     std::string text;
     struct stat info { };
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular && info.st_uid != ::geteuid()) {
+        problem = "it belongs to another user";
+        regular = false;
+    }
     for (char block[4096]; regular;) {
         const ssize_t got = ::read(fd, block, sizeof block);
         if (got < 0 && errno == EINTR)

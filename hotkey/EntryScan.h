@@ -17,11 +17,11 @@ struct ScannedEntry {
 };
 
 // Reads every *.desktop file of the folder, sorted by file name. Only regular files (or links to
-// them) of at most 64 KiB are read, opened without blocking and checked on the descriptor, so a
-// FIFO or device swapped in is never waited on; others, and files whose read fails, are listed
-// with nothing to start. A program named without a slash is looked up in PATH, as desktop
-// entries are; any other relative program path cannot be started. A folder that cannot be read
-// gives an empty list.
+// them) of at most 64 KiB that belong to the user are read, opened without blocking and checked
+// on the descriptor, so a FIFO or device swapped in is never waited on and another user's file
+// is never served; others, and files whose read fails, are listed with nothing to start. A program
+// named without a slash is looked up in PATH, as desktop entries are; any other relative program
+// path cannot be started. A folder that cannot be read gives an empty list.
 std::vector<ScannedEntry> scanEntries(const std::filesystem::path &folder);
 
 } // namespace kv::hotkey

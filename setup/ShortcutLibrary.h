@@ -4,16 +4,17 @@
 #include <filesystem>
 #include <string>
 
+#include "core/platform/posix/CheckedModule.h"
 #include "vanecut.h"
 
 namespace kv::installer {
 
 // The shortcut library loaded from a path and its CreateShortcut bound by name, as the
-// installer does with its temporary copy. The library stays loaded while this object lives.
+// installer does with its temporary copy: only a whole file of the user's own, in a folder no
+// one else can write (CheckedModule.h). The library stays loaded while this object lives.
 class ShortcutLibrary {
 public:
     explicit ShortcutLibrary(const std::filesystem::path &path);
-    ~ShortcutLibrary();
     ShortcutLibrary(const ShortcutLibrary &) = delete;
     ShortcutLibrary &operator=(const ShortcutLibrary &) = delete;
 
@@ -28,7 +29,7 @@ public:
                                 const std::string &target, const std::string &hotkey) const;
 
 private:
-    void *m_handle = nullptr;
+    posix::CheckedModule m_module;
     CreateShortcutFn m_create = nullptr;
     int m_errorNumber = 0;
     std::string m_error;

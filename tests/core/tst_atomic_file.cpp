@@ -15,14 +15,17 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 using namespace kv;
 namespace fs = std::filesystem;
@@ -323,52 +326,118 @@ private slots:
         QCOMPARE(result.written, m_files.identify(m_path));
     }
 
-    // The temporary files that killed writes leave beside the file are removed, and nothing
-    // else: not a running write's file, nor anything of another name, kind or owner.
-    void leftoversOfKilledWritesAreRemoved()
+    // The temporary copies that killed saves leave beside the file are removed, however far
+    // the save got; nothing else is: not a file of a look-alike name, however much it looks
+    // like a password file, nor a copy's name on other contents, nor a running save's file,
+    // nor anything of another kind or owner.
+    void leftoversOfKilledSavesAreRemoved()
     {
+        const std::string lineFormat = kOld;
+        const std::string magic("\x89KVN\r\n\x1a\n", 8);
+        const std::string protectedFormat = magic + pattern(300, '\0');
         const fs::path other = m_folder / "other.txt";
         writeBytes(other, kOld);
         writeBytes(m_path, kOld);
-        const QStringList removed {".Pw.kvn.Ab3xYz", ".Pw.kvn.000000"};
-        for (const QString &name : removed)
-            writeBytes(m_folder / name.toStdString(), "a killed save's copy");
-        QStringList kept {".Pw.kvn.Ab3xY",  ".Pw.kvn.Ab3xYzz",   ".Pw.kvn.Ab3x-z",
-                          "Pw.kvn.Ab3xYz",  ".Other.kvn.Ab3xYz", ".Pw.kvn.Held01",
-                          ".Pw.kvn.Link01", ".Pw.kvn.Fifo01",    ".Pw.kvn.Dir001",
-                          ".Pw.kvn.Theirs", ".Pw.kvn.Hard01"};
-        for (const QString &name : kept) {
+        const std::vector<std::pair<std::string, std::string>> removed {
+            {".Pw.kvn.kvsave-Ab3xYz.tmp", lineFormat},
+            {".Pw.kvn.kvsave-000000.tmp", protectedFormat},
+            {".Pw.kvn.kvsave-k1LLed.tmp", ""}, // killed before its first byte
+            {".Pw.kvn.kvsave-cut001.tmp", magic.substr(0, 5)},
+            {".Pw.kvn.kvsave-cut002.tmp", lineFormat.substr(0, 2)},
+            {".Pw.kvn.kvsave-cut003.tmp", lineFormat.substr(0, 4)}, // cut between CR and LF
+        };
+        for (const auto &[name, bytes] : removed)
+            writeBytes(m_folder / name, bytes);
+        // Names a user may give a file of their own: each holds a whole password file.
+        QStringList kept {".Pw.kvn.backup",           ".Pw.kvn.OLD123",
+                          ".Pw.kvn.2024v1",           ".Pw.kvn.Ab3xYz",
+                          ".Pw.kvn.kvsave-Ab3xYz",    ".Pw.kvn.kvsave-Ab3xYz.tmp~",
+                          ".Pw.kvn.kvsave-Ab3xY.tmp", ".Pw.kvn.kvsave-Ab3x-z.tmp",
+                          "Pw.kvn.kvsave-Ab3xYz.tmp", ".Other.kvn.kvsave-Ab3xYz.tmp"};
+        for (const QString &name : kept)
+            writeBytes(m_folder / name.toStdString(),
+                       name.contains("Ab3") ? protectedFormat : lineFormat);
+        // A copy's name on contents that are not a password file's.
+        const std::vector<std::pair<std::string, std::string>> otherContents {
+            {".Pw.kvn.kvsave-notes1.tmp", "someone's notes\n"},
+            {".Pw.kvn.kvsave-crlf01.tmp", "\r\n" + lineFormat},
+            {".Pw.kvn.kvsave-bytes1.tmp", std::string("\x86\x87\x85\r\n", 5)},
+            {".Pw.kvn.kvsave-nocrlf.tmp", std::string("\x86\x87\x88\n", 4)},
+            {".Pw.kvn.kvsave-magic1.tmp", "\x89KVN\r\n\x1a\r"},
+        };
+        for (const auto &[name, bytes] : otherContents) {
+            writeBytes(m_folder / name, bytes);
+            kept << QString::fromStdString(name);
+        }
+        const QStringList unsafe {".Pw.kvn.kvsave-Held01.tmp", ".Pw.kvn.kvsave-Link01.tmp",
+                                  ".Pw.kvn.kvsave-Fifo01.tmp", ".Pw.kvn.kvsave-Dir001.tmp",
+                                  ".Pw.kvn.kvsave-Theirs.tmp", ".Pw.kvn.kvsave-Hard01.tmp"};
+        for (const QString &name : unsafe) {
             const fs::path at = m_folder / name.toStdString();
-            if (name.endsWith("Link01"))
+            if (name.contains("Link01"))
                 fs::create_symlink(other, at);
-            else if (name.endsWith("Fifo01"))
+            else if (name.contains("Fifo01"))
                 QCOMPARE(::mkfifo(at.c_str(), 0600), 0);
-            else if (name.endsWith("Dir001"))
+            else if (name.contains("Dir001"))
                 fs::create_directory(at);
-            else if (name.endsWith("Hard01"))
+            else if (name.contains("Hard01"))
                 fs::create_hard_link(other, at);
             else
-                writeBytes(at, "not a leftover");
+                writeBytes(at, lineFormat);
+            kept << name;
         }
         // Only root can give a file away; elsewhere that case is left out.
-        if (::chown((m_folder / ".Pw.kvn.Theirs").c_str(), 65534, 65534) != 0) {
-            fs::remove(m_folder / ".Pw.kvn.Theirs");
-            kept.removeAll(".Pw.kvn.Theirs");
+        if (::chown((m_folder / ".Pw.kvn.kvsave-Theirs.tmp").c_str(), 65534, 65534) != 0) {
+            fs::remove(m_folder / ".Pw.kvn.kvsave-Theirs.tmp");
+            kept.removeAll(".Pw.kvn.kvsave-Theirs.tmp");
         }
-        const int running = ::open((m_folder / ".Pw.kvn.Held01").c_str(), O_RDONLY | O_CLOEXEC);
+        const int running
+            = ::open((m_folder / ".Pw.kvn.kvsave-Held01.tmp").c_str(), O_RDONLY | O_CLOEXEC);
         QVERIFY(running >= 0);
         QCOMPARE(::flock(running, LOCK_EX), 0);
 
         QCOMPARE(m_files.removeLeftovers(m_path), int(removed.size()));
         ::close(running);
-        for (const QString &name : removed)
-            QVERIFY2(!fs::exists(m_folder / name.toStdString()), qPrintable(name));
+        for (const auto &[name, bytes] : removed)
+            QVERIFY2(!fs::exists(m_folder / name), name.c_str());
         for (const QString &name : kept)
             QVERIFY2(fs::symlink_status(m_folder / name.toStdString()).type()
                          != fs::file_type::not_found,
                      qPrintable(name));
         QCOMPARE(readBytes(other), kOld);
         QCOMPARE(readBytes(m_path), kOld);
+    }
+
+    // Saves killed at any moment: the file is always one whole version, and what each kill
+    // left beside it is taken for a leftover and removed.
+    void copiesOfSavesKilledMidwayAreRemoved()
+    {
+        const std::string first = kOld + pattern(8 << 20, 'a');
+        const std::string second = kOld + pattern(8 << 20, 'A');
+        writeBytes(m_path, first);
+        int leftBehind = 0;
+        for (int round = 0; round < 40 && leftBehind < 3; ++round) {
+            const pid_t saver = ::fork();
+            QVERIFY(saver >= 0);
+            if (saver == 0) {
+                for (int i = 0;; ++i)
+                    m_files.writeFile(m_path, i % 2 ? first : second);
+            }
+            // Killed once its next copy is there, or a little later.
+            for (int look = 0; look < 2000 && entriesOf(m_folder).size() < 2; ++look)
+                ::usleep(100);
+            ::usleep(useconds_t(round % 4) * 500);
+            ::kill(saver, SIGKILL);
+            ::waitpid(saver, nullptr, 0);
+            const QStringList copies = entriesOf(m_folder).filter(QStringLiteral(".kvsave-"));
+            QVERIFY2(copies.size() <= 1, qPrintable(copies.join(' ')));
+            QCOMPARE(m_files.removeLeftovers(m_path), int(copies.size()));
+            QCOMPARE(entriesOf(m_folder), QStringList {"Pw.kvn"});
+            const std::string now = readBytes(m_path);
+            QVERIFY(now == first || now == second);
+            leftBehind += int(copies.size());
+        }
+        QVERIFY2(leftBehind > 0, "no save was caught with its copy beside the file");
     }
 
     // A link leads to its final file; a link whose file is missing still names where it goes.

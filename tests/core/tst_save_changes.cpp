@@ -468,14 +468,19 @@ void TestSaveChanges::failedInPlaceSaveTellsWhatBecameOfTheFile()
 }
 
 // A copy a killed save left beside the file (complete, loadable, perhaps under an old password)
-// is removed by the next save and at the next start; another program's file is not.
+// is removed by the next save and at the next start; the user's own copies of the file under
+// names of their choosing, and another program's file, are not.
 void TestSaveChanges::savesClearLeftoversOfKilledSaves()
 {
     MainFixture f;
     f.writePassFile("100000", {"One"});
-    const fs::path killed = f.folder / ".Pw.kvn.k1LLed";
+    const fs::path killed = f.folder / ".Pw.kvn.kvsave-k1LLed.tmp";
     const fs::path foreign = f.folder / ".Pw.kvn.notes";
+    const std::vector<fs::path> usersCopies {
+        f.folder / ".Pw.kvn.backup", f.folder / ".Pw.kvn.OLD123", f.folder / ".Pw.kvn.2024v1"};
     fs::copy_file(f.passFile, killed);
+    for (const fs::path &copy : usersCopies)
+        fs::copy_file(f.passFile, copy);
     std::ofstream(foreign) << "someone's notes";
     QVERIFY(f.startUnlocked());
     QVERIFY2(!fs::exists(killed), "removed at the start");
@@ -484,6 +489,8 @@ void TestSaveChanges::savesClearLeftoversOfKilledSaves()
     f.main->cmdExit2->click();
     QVERIFY2(!fs::exists(killed), "removed after the save");
     QVERIFY(fs::exists(foreign));
+    for (const fs::path &copy : usersCopies)
+        QVERIFY2(fs::exists(copy), copy.c_str());
 }
 
 QTEST_MAIN(TestSaveChanges)

@@ -10,6 +10,7 @@
 #include "store/Holders.h"
 #include "store/PassFile.h"
 #include "store/ProtectedFormat.h"
+#include "support/MuteSocket.h"
 #include "support/ReadOnlyFile.h"
 
 #include <QDir>
@@ -56,6 +57,8 @@ private slots:
     void toolkitMessagesOfTheStartAreKept();
     void unlockedSecretsNeverReachACoreFile();
     void failedSaveNeverTrapsTheUser();
+    void compositorThatNeverAnswersHoldsNoStart_data();
+    void compositorThatNeverAnswersHoldsNoStart();
 
 private:
     // Starts the program copied into the journey's folder.
@@ -221,6 +224,40 @@ void TestStartupE2E::toolkitMessagesOfTheStartAreKept()
     const QString messages = QString::fromLocal8Bit(kvane.readAllStandardError());
     QVERIFY2(messages.contains(QStringLiteral("libqxcb.so\" loaded library")),
              qPrintable(messages.left(2000)));
+}
+
+// A Wayland display left in the environment whose compositor takes the connection and never
+// answers (hung, or stopped): the program and the installer each still show their first window
+// on the X display, after the compositor's time is up.
+void TestStartupE2E::compositorThatNeverAnswersHoldsNoStart_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("firstWindow");
+    QTest::newRow("Kvane") << QString() << kKeyvaneTitle;
+    QTest::newRow("setup") << QStringLiteral(KV_SETUP_FOLDER "/setup")
+                           << QStringLiteral("^Keyvane Setup$");
+}
+void TestStartupE2E::compositorThatNeverAnswersHoldsNoStart()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, firstWindow);
+    writeFile(kPassword, "100000");
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    const kv::test::MuteSocket mute(runtime.filePath(QStringLiteral("wayland-9")).toStdString(),
+                                    false);
+    QVERIFY(mute.listening());
+    QProcessEnvironment environment = m_desktop->environment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-9"));
+    QProcess started;
+    started.setProcessEnvironment(environment);
+    started.start(program.isEmpty() ? m_folder->filePath(QStringLiteral("Kvane")) : program, {});
+    QVERIFY(started.waitForStarted());
+    const auto window = m_desktop->waitForWindow(firstWindow, Desktop::Match::Name, 20000);
+    QVERIFY2(window, "no first window: the start waits on the compositor");
+    started.kill();
+    started.waitForFinished(10000);
 }
 
 // A crash after the unlock, with core files allowed by whoever started the program, writes no

@@ -271,6 +271,26 @@ private slots:
         QVERIFY(kvane->state() == QProcess::Running);
     }
 
+    // A Wayland module in a program folder other users can write may have been planted: it is
+    // never loaded, and the unsupported-system window says why instead of a password window.
+    void moduleInAFolderOthersCanWriteIsRefused()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+        QVERIFY(!program.isEmpty());
+        QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::Permissions(0x7777)));
+        QProcess *kvane = m_desktop->start(program, {});
+        QVERIFY(kvane);
+        QVERIFY2(m_desktop->waitForWindow(QStringLiteral("^Unknown OS Error 32$"),
+                                          Desktop::Match::Name, 15000),
+                 "no unsupported-system window");
+        QVERIFY(!m_desktop->waitForWindow(screen::kKeyvaneTitle, Desktop::Match::Name, 500));
+        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("planted-module"))));
+        kvane->terminate();
+        QVERIFY(kvane->waitForFinished(10000));
+    }
+
 private:
     // A program folder with Keyvane and a password file of one entry; Keyvane started over
     // the focused window, as by its hotkey.

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace kv;
 using kv::test::ScriptedDesktop;
 
@@ -18,13 +20,21 @@ private slots:
     void moduleThatCannotBeLoaded_data()
     {
         QTest::addColumn<QByteArray>("contents"); // empty: no file at all
+        QTest::addColumn<int>("folderMode");
         QTest::addColumn<QString>("reason"); // part of the loader's reason
-        QTest::newRow("missing") << QByteArray() << "No such file";
-        QTest::newRow("not a library") << QByteArray("text, not a library\n") << "";
+        QFile real(QStringLiteral(KV_PRINT_MODULE_PATH));
+        QVERIFY(real.open(QIODevice::ReadOnly));
+        const QByteArray module = real.readAll();
+        QTest::newRow("missing") << QByteArray() << 0700 << "No such file";
+        QTest::newRow("not a library") << QByteArray("text, not a library\n") << 0700 << "damaged";
+        QTest::newRow("cut short") << module.left(module.size() / 2) << 0700 << "damaged";
+        QTest::newRow("in a folder others can write")
+            << module << 0777 << "other users can change its folder";
     }
     void moduleThatCannotBeLoaded()
     {
         QFETCH(QByteArray, contents);
+        QFETCH(int, folderMode);
         QFETCH(QString, reason);
         QTemporaryDir dir;
         ScriptedDesktop desk(dir.path().toStdString());
@@ -34,6 +44,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(contents);
         }
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), mode_t(folderMode)), 0);
         LazyPrinters printers(desk.platform().folder(), desk.platform().dialogs());
 
         QVERIFY(printers.current().deviceName.isEmpty());

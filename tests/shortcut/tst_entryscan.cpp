@@ -80,6 +80,37 @@ private slots:
                  "a scan stayed blocked on the FIFO");
     }
 
+    // An entry of another user is never served, whether it stands in the folder or is reached
+    // through a link of the user's; the user's own entry beside it still is.
+    void entryOfAnotherUserIsNotServed_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("in the folder") << false;
+        QTest::newRow("through a link") << true;
+    }
+    void entryOfAnotherUserIsNotServed()
+    {
+        QFETCH(bool, throughLink);
+        const fs::path theirs = throughLink
+            ? fs::path(m_dir.path().toStdString()) / "theirs.desktop"
+            : m_folder / "theirs.desktop";
+        writeEntry(theirs, "/bin/sh -c planted");
+        if (::chown(theirs.c_str(), 65534, 65534) != 0)
+            QSKIP("only root can give a file away");
+        if (throughLink)
+            fs::create_symlink(theirs, m_folder / "link.desktop");
+        writeEntry(m_folder / "own.desktop", "/bin/true");
+        const auto entries = scanEntries(m_folder);
+        QCOMPARE(entries.size(), std::size_t(2));
+        const ScannedEntry *planted
+            = find(entries, throughLink ? "link.desktop" : "theirs.desktop");
+        QVERIFY(planted);
+        QVERIFY(planted->exec.empty());
+        QVERIFY(planted->key.empty());
+        QCOMPARE(planted->problem, std::string("it belongs to another user"));
+        QCOMPARE(find(entries, "own.desktop")->exec, std::vector<std::string>({"/bin/true"}));
+    }
+
     // Exec's program: a full path as it is, a bare name looked up in PATH, and any other
     // relative path refused with the reason.
     void programIsFoundAsDesktopEntriesSay_data()

@@ -44,7 +44,7 @@ private slots:
         QTest::addColumn<QString>("path");
         for (const QString kind : { "regressions", "seeds" })
             for (const QString target :
-                 { "decrypt", "load", "import", "protected", "script", "entryline" }) {
+                 { "decrypt", "load", "import", "protected", "script", "entryline", "elfimage" }) {
                 const QDir dir(kFuzzDir + "/" + kind + "/" + target);
                 for (const QString &name : dir.entryList(QDir::Files, QDir::Name))
                     QTest::newRow(qPrintable(kind + "/" + target + "/" + name))
@@ -61,6 +61,7 @@ private slots:
             : target == "import"                      ? fuzz::checkImport(input)
             : target == "protected"                   ? fuzz::checkProtected(input)
             : target == "script"                      ? fuzz::checkScript(input)
+            : target == "elfimage"                    ? fuzz::checkElfImage(input)
                                                       : fuzz::checkEntryLine(input);
         QVERIFY2(fault.empty(), fault.c_str());
     }

@@ -82,9 +82,11 @@ public:
                                   const FileIdentity *expected = nullptr)
         = 0;
 
-    // Removes what writes to the path left behind when they were killed: the hidden temporary
-    // files of writeFile's own naming beside it that are the user's own ordinary files and
-    // that no write still running holds. Nothing else is touched. Returns how many it removed.
+    // Removes what saves of the password file at the path left behind when they were killed:
+    // the hidden temporary files of writeFile's own naming beside it (".Pw.kvn.kvsave-*.tmp")
+    // that begin as a password file does (or are empty or cut short before that could be
+    // seen), are the user's own single-link ordinary files, and that no write still running
+    // holds. Nothing else is touched, whatever its name. Returns how many it removed.
     virtual int removeLeftovers(const std::filesystem::path &path) = 0;
 };
 

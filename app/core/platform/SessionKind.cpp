@@ -1,5 +1,7 @@
 #include "core/platform/SessionKind.h"
 
+#include "core/platform/wayland/WaylandGlobals.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -114,7 +116,10 @@ Session decideSession(const SessionFacts &facts)
         const std::string name = facts.waylandDisplay.empty() ? "wayland-0" : facts.waylandDisplay;
         return unusable(session,
                         "Keyvane cannot reach the Wayland display \"" + name
-                            + "\" of this session, so it cannot type into other programs.");
+                            + "\" of this session: it cannot be connected to, or it did not "
+                              "answer within "
+                            + std::to_string(wayland::WaylandGlobals::kAnswerWithin.count() / 1000)
+                            + " seconds. So Keyvane cannot type into other programs.");
     }
     if (facts.virtualKeyboard) {
         session.kind = SessionKind::WaylandVirtualKeyboard;

@@ -22,25 +22,63 @@ namespace fs = std::filesystem;
 
 constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
 constexpr int kMaxLinkHops = 40; // as the kernel's own limit
-constexpr std::string_view kTempSuffix = ".XXXXXX"; // mkostemp's pattern
+// The write's temporary file beside the target: hidden, named after it between a fixed
+// infix and suffix that no one types for a file of their own (".Pw.kvn.kvsave-Ab3xYz.tmp"),
+// made unique by mkostemps. Leftovers are recognised by this name and by what they begin with
+// (see removeLeftovers).
+constexpr std::string_view kTempInfix = ".kvsave-";
+constexpr std::string_view kTempUnique = "XXXXXX"; // mkostemps' pattern
+constexpr std::string_view kTempSuffix = ".tmp";
 
-// The write's temporary file beside the target: hidden, named after it, made unique by
-// mkostemp. Leftovers are recognised by this name (see removeLeftovers).
 std::string temporaryPattern(const fs::path &path)
 {
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    return (folder / ("." + path.filename().string() + std::string(kTempSuffix))).string();
+    return (folder
+            / ("." + path.filename().string() + std::string(kTempInfix) + std::string(kTempUnique)
+               + std::string(kTempSuffix)))
+        .string();
 }
 
 bool isTemporaryOf(std::string_view name, const std::string &fileName)
 {
-    const std::string head = "." + fileName + ".";
-    if (name.size() != head.size() + kTempSuffix.size() - 1 || name.substr(0, head.size()) != head)
+    const std::string head = "." + fileName + std::string(kTempInfix);
+    if (name.size() != head.size() + kTempUnique.size() + kTempSuffix.size()
+        || name.substr(0, head.size()) != head
+        || name.substr(head.size() + kTempUnique.size()) != kTempSuffix)
         return false;
-    for (const char c : name.substr(head.size()))
+    for (const char c : name.substr(head.size(), kTempUnique.size()))
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
             return false;
     return true;
+}
+
+// Whether a temporary file's first bytes are those of a password file: the protected format's
+// magic, or a first line of the old line format (cipher bytes 134 to 233, ended by CR LF). A
+// save killed early leaves a copy cut anywhere, even before its first byte: a beginning of
+// either form, up to the file's end, counts as well.
+bool beginsLikePasswordFile(int fd)
+{
+    constexpr std::string_view kMagic("\x89KVN\r\n\x1a\n", 8);
+    char block[4096];
+    ssize_t got = -1;
+    do
+        got = ::pread(fd, block, sizeof block, 0);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        return false;
+    const std::string_view start(block, std::size_t(got));
+    if (start.size() < kMagic.size() ? kMagic.substr(0, start.size()) == start
+                                     : start.substr(0, kMagic.size()) == kMagic)
+        return true;
+    for (std::size_t at = 0; at < start.size(); ++at) {
+        const auto c = static_cast<unsigned char>(start[at]);
+        if (c == '\r' && at > 0)
+            return at + 1 == start.size() || start[at + 1] == '\n';
+        if (c < 134 || c > 233)
+            return false;
+    }
+    // Cut inside the first line: only the end of the file may come before its CR LF.
+    return std::size_t(got) < sizeof block;
 }
 
 FileIdentity fromStat(const struct stat &st)
@@ -165,7 +203,7 @@ WriteResult Writer::run()
 
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     std::string temp = temporaryPattern(path);
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    const int fd = ::mkostemps(temp.data(), int(kTempSuffix.size()), O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         if ((error == EACCES || error == EPERM) && m_expected
@@ -369,7 +407,8 @@ WriteResult writeFileAtomically(const fs::path &path, std::string_view bytes,
 
 // Every check is made on a descriptor opened without following links, and the name is removed
 // only while it still names that file; a temporary file a running write holds stays (the lock
-// is taken without waiting).
+// is taken without waiting). Only a file that bears both marks of a password file's temporary
+// copy, its name and its first bytes, is taken for one: anything else is the user's.
 int removeLeftovers(const fs::path &path)
 {
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
@@ -392,7 +431,7 @@ int removeLeftovers(const fs::path &path)
         struct stat named { };
         if (!fd.valid() || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)
             || held.st_uid != ::geteuid() || held.st_nlink != 1
-            || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0
+            || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !beginsLikePasswordFile(fd.get())
             || ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0
             || named.st_dev != held.st_dev || named.st_ino != held.st_ino)
             continue;

@@ -2,9 +2,8 @@
 
 #include "core/platform/Dialogs.h"
 #include "core/platform/ProgramFolder.h"
+#include "core/platform/posix/CheckedModule.h"
 #include "core/platform/qt/PrintModule.h"
-
-#include <dlfcn.h>
 
 namespace kv {
 
@@ -21,15 +20,18 @@ Printers *LazyPrinters::loaded()
     if (!m_modulePath.empty())
         return m_printers.get();
     m_modulePath = m_folder.programFolder() / print_module::kFileName;
+    posix::CheckedModule module(m_modulePath);
     // Never unloaded: documents and dialogs made by it may outlive any one call.
-    void *module = dlopen(m_modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    const auto make = module
-        ? reinterpret_cast<print_module::MakePrinters>(dlsym(module, print_module::kEntryName))
-        : nullptr;
+    module.keepLoaded();
+    const auto make
+        = reinterpret_cast<print_module::MakePrinters>(module.symbol(print_module::kEntryName));
     if (make)
         m_printers.reset(make());
+    else if (!module.loaded())
+        m_failure = QString::fromStdString(module.error());
     else
-        m_failure = QString::fromLocal8Bit(dlerror());
+        m_failure = QStringLiteral("it has no entry point %1")
+                        .arg(QLatin1String(print_module::kEntryName));
     return m_printers.get();
 }
 

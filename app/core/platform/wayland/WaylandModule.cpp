@@ -1,6 +1,6 @@
 #include "core/platform/wayland/WaylandModule.h"
 
-#include <dlfcn.h>
+#include "core/platform/posix/CheckedModule.h"
 
 namespace kv::wayland_module {
 
@@ -9,16 +9,17 @@ const Module &load(const std::filesystem::path &programFolder)
     static const Module module = [&] {
         Module loaded;
         const std::filesystem::path path = programFolder / kFileName;
-        void *library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            const char *why = dlerror();
+        // Kept for the process: the sender it makes lives as long as the program.
+        static posix::CheckedModule library(path);
+        library.keepLoaded();
+        if (!library.loaded()) {
             loaded.error = "Keyvane's Wayland module " + path.string()
-                + " cannot be loaded: " + (why ? why : "unknown error");
+                + " cannot be loaded: " + library.error() + ".";
             return loaded;
         }
-        loaded.globals = reinterpret_cast<Globals>(dlsym(library, kGlobalsName));
-        loaded.makeSender = reinterpret_cast<MakeSender>(dlsym(library, kMakeSenderName));
-        loaded.readKeymap = reinterpret_cast<ReadKeymap>(dlsym(library, kReadKeymapName));
+        loaded.globals = reinterpret_cast<Globals>(library.symbol(kGlobalsName));
+        loaded.makeSender = reinterpret_cast<MakeSender>(library.symbol(kMakeSenderName));
+        loaded.readKeymap = reinterpret_cast<ReadKeymap>(library.symbol(kReadKeymapName));
         if (!loaded.globals || !loaded.makeSender || !loaded.readKeymap)
             loaded.error = "Keyvane's Wayland module " + path.string() + " is not this version's.";
         return loaded;
