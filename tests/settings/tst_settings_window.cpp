@@ -84,10 +84,14 @@ void SettingsWindowTest::opensAndWritesBack_data()
                                     << "1111" << 11 << 4 << "111B41";
     QTest::newRow("skin A, white") << "010A20"
                                    << "0100" << 10 << 2 << "010A20";
+    // A missing or odd no-password position asked for the password at start: the box stays
+    // clear, and OK keeps the startup password.
     QTest::newRow("short string") << "0"
-                                  << "0110" << 0 << 0 << "011000";
+                                  << "0100" << 0 << 0 << "010000";
+    QTest::newRow("two characters") << "10"
+                                    << "1000" << 0 << 0 << "100000";
     QTest::newRow("odd characters") << "x0Zb9?"
-                                    << "1010" << 0 << 0 << "101000";
+                                    << "1000" << 0 << 0 << "100000";
     QTest::newRow("large description, odd colour") << "1004x1"
                                                    << "1001" << 4 << 0 << "100401";
 }
