@@ -49,6 +49,20 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
     return b;
 }
 
+// The sentence that tells how many entry lines the file's reading left out (none: empty),
+// following a report after a blank line.
+QString skippedWords(std::size_t skipped)
+{
+    if (skipped == 0)
+        return {};
+    if (skipped == 1)
+        return QStringLiteral("\n\n1 line of the file was skipped: it is damaged or is not a "
+                              "valid entry.");
+    return QStringLiteral("\n\n%1 lines of the file were skipped: they are damaged or are not "
+                          "valid entries.")
+        .arg(skipped);
+}
+
 } // namespace
 
 PasswordImport_frm::PasswordImport_frm(Password_frm &main)
@@ -195,8 +209,10 @@ void PasswordImport_frm::onFinishedClicked()
 {
     QModelIndexList selected = lstEntries->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
-        platform().msgBox(QStringLiteral("No entries were selected for import."), MsgButtons::OK,
-                          MsgIcon::Information, QStringLiteral("Import?"));
+        // A list left empty because every entry line was refused says why it is empty.
+        platform().msgBox(QStringLiteral("No entries were selected for import.")
+                              + (m_lines.empty() ? skippedWords(m_skipped) : QString()),
+                          MsgButtons::OK, MsgIcon::Information, QStringLiteral("Import?"));
         return;
     }
     std::sort(selected.begin(), selected.end(),
@@ -212,14 +228,7 @@ void PasswordImport_frm::onFinishedClicked()
     const qsizetype count = selected.size();
     QString report = count == 1 ? QStringLiteral("1 item has been imported.")
                                 : QStringLiteral("%1 items have been imported.").arg(count);
-    if (m_skipped == 1)
-        report += QStringLiteral("\n\n1 line of the file was skipped: it is damaged or is not a "
-                                 "valid entry.");
-    else if (m_skipped > 1)
-        report += QStringLiteral("\n\n%1 lines of the file were skipped: they are damaged or are "
-                                 "not valid entries.")
-                      .arg(m_skipped);
-    platform().msgBox(report, MsgButtons::OK, MsgIcon::Information,
+    platform().msgBox(report + skippedWords(m_skipped), MsgButtons::OK, MsgIcon::Information,
                       QStringLiteral("Import Complete"));
     close();
 }

@@ -420,32 +420,59 @@ void TstImport::hostileFiles()
 
 void TstImport::finalReportCountsSkippedLines_data()
 {
+    QTest::addColumn<int>("good"); // entries the file holds, all chosen
     QTest::addColumn<int>("refused"); // stored lines the entry-line rules refuse
     QTest::addColumn<QString>("report");
-    QTest::newRow("none skipped") << 0 << "2 items have been imported.";
-    QTest::newRow("one skipped") << 1
+    QTest::addColumn<QString>("title");
+    const QString complete = QStringLiteral("Import Complete");
+    QTest::newRow("none skipped") << 2 << 0 << "2 items have been imported." << complete;
+    QTest::newRow("one skipped") << 2 << 1
                                  << "2 items have been imported.\n\n1 line of the file was "
-                                    "skipped: it is damaged or is not a valid entry.";
-    QTest::newRow("three skipped") << 3
+                                    "skipped: it is damaged or is not a valid entry."
+                                 << complete;
+    QTest::newRow("three skipped") << 2 << 3
                                    << "2 items have been imported.\n\n3 lines of the file were "
-                                      "skipped: they are damaged or are not valid entries.";
+                                      "skipped: they are damaged or are not valid entries."
+                                   << complete;
+    // The list is empty: the message it gets says why.
+    QTest::newRow("every line refused")
+        << 0 << 3
+        << "No entries were selected for import.\n\n3 lines of the file were skipped: they are "
+           "damaged or are not valid entries."
+        << "Import?";
+    QTest::newRow("the only line refused")
+        << 0 << 1
+        << "No entries were selected for import.\n\n1 line of the file was skipped: it is "
+           "damaged or is not a valid entry."
+        << "Import?";
+    QTest::newRow("a file of no entries") << 0 << 0 << "No entries were selected for import."
+                                          << "Import?";
 }
 
 void TstImport::finalReportCountsSkippedLines()
 {
+    QFETCH(int, good);
     QFETCH(int, refused);
     QFETCH(QString, report);
+    QFETCH(QString, title);
     ImportFixture t;
     const std::string noSeparator = "\x95 no separator here";
-    t.writeSource(kOtherPassword, {"Good 1", "Good 2"},
+    const std::vector<std::string> goodOnes = {"Good 1", "Good 2"};
+    t.writeSource(kOtherPassword, {goodOnes.begin(), goodOnes.begin() + good},
                   std::vector<std::string>(std::size_t(refused), noSeparator));
-    t.import(t.sourceText, {[](PasswordImport_frm &w) {
+    bool stayed = false;
+    t.import(t.sourceText, {[&stayed](PasswordImport_frm &w) {
                  typePassword(w, QString::fromLatin1(kOtherPassword));
+                 QVERIFY(w.inListLayout());
                  w.cmdAll->click();
                  w.cmdFinished->click();
+                 stayed = !w.isClosed();
+                 if (stayed)
+                     w.cmdCancel->click();
              }});
-    QCOMPARE(t.shown(), boxes({imported(report.toLatin1().constData())}));
-    QCOMPARE(t.f.holders().lstDesc.size(), t.before.size() + 2);
+    QCOMPARE(t.shown(), boxes({{report, title, MsgIcon::Information}}));
+    QCOMPARE(stayed, good == 0);
+    QCOMPARE(t.f.holders().lstDesc.size(), t.before.size() + std::size_t(good));
 }
 
 QTEST_MAIN(TstImport)
