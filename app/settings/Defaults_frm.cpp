@@ -166,12 +166,25 @@ void Defaults_frm::buildControls()
     cmdClose = make<QPushButton>(this, "cmdClose", QStringLiteral("&OK"));
     cmdClose->setDefault(true);
     place(cmdClose, 2295, 4890, 2040, 375);
+
+    // Without a startup password the file is sealed under a key built into the program, so the
+    // box's choice is also a choice to let any copy of the file be read: said beside OK, in the
+    // window's one free place, for as long as the box is ticked.
+    lblNoPasswordWarning = make<QLabel>(
+        this, "lblNoPasswordWarning",
+        QStringLiteral("Anyone who has your Password file can read it."));
+    lblNoPasswordWarning->setWordWrap(true);
+    lblNoPasswordWarning->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setTextColour(lblNoPasswordWarning, QColor(128, 0, 0));
+    place(lblNoPasswordWarning, 120, 4860, 2100, 435);
+    lblNoPasswordWarning->hide();
 }
 
 void Defaults_frm::connectHandlers()
 {
     for (QCheckBox *box : {chkPromtToSend, chkLargePassList, chkNoPassword, chkLargeDescription})
         connect(box, &QCheckBox::clicked, this, [this, box] { onCheckClicked(box); });
+    connect(chkNoPassword, &QCheckBox::toggled, lblNoPasswordWarning, &QWidget::setVisible);
     for (int n = 0; n < DefaultsString::kSkinCount; ++n)
         connect(Option1[std::size_t(n)], &QToolButton::clicked, this,
                 [this, n] { onSkinClicked(n); });

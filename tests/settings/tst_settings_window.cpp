@@ -61,6 +61,7 @@ private slots:
     void helpButtonTogglesSilently();
     void noPassword_data();
     void noPassword();
+    void noPasswordWarning();
     void doorsToOtherWindows();
     void windowManagerCloseIsOK_data();
     void windowManagerCloseIsOK();
@@ -323,6 +324,42 @@ void SettingsWindowTest::noPassword()
         if (e.title == QStringLiteral("Password Recovery"))
             QCOMPARE(e.defaultText, QStringLiteral("Old question?"));
     QCOMPARE(f.desk.pendingAnswers(), 0);
+}
+
+// While the no-password box is ticked the window says what it gives away, whole and clear of the
+// other controls.
+void SettingsWindowTest::noPasswordWarning()
+{
+    SettingsFixture f;
+    Defaults_frm *w = f.open("101000", kNoPassword);
+    QVERIFY(w);
+    QLabel *warning = w->lblNoPasswordWarning;
+    QVERIFY(warning->isVisible());
+    QCOMPARE(warning->text(), QStringLiteral("Anyone who has your Password file can read it."));
+    const QRect needed = warning->fontMetrics().boundingRect(
+        warning->contentsRect(), Qt::TextWordWrap | int(warning->alignment()), warning->text());
+    QVERIFY2(warning->contentsRect().contains(needed), "the whole text shows");
+    QVERIFY(w->rect().contains(warning->geometry()));
+    for (const QWidget *control : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (control != warning && control->isVisible())
+            QVERIFY2(!control->geometry().intersects(warning->geometry()),
+                     qPrintable(control->objectName()));
+
+    w->chkNoPassword->click();
+    QVERIFY(!warning->isVisible());
+    // A help-mode click takes itself back, and the warning follows the box.
+    w->cmdHelp->click();
+    w->chkNoPassword->click();
+    QVERIFY(!w->chkNoPassword->isChecked());
+    QVERIFY(!warning->isVisible());
+    w->chkNoPassword->click();
+    QVERIFY(warning->isVisible());
+    w->cmdClose->click();
+    QTRY_VERIFY(!SettingsFixture::settings());
+
+    Defaults_frm *protectedOne = f.open("100000");
+    QVERIFY(protectedOne);
+    QVERIFY(!protectedOne->lblNoPasswordWarning->isVisible());
 }
 
 void SettingsWindowTest::doorsToOtherWindows()
