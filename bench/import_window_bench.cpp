@@ -46,7 +46,7 @@ std::filesystem::path writeFile(const QTemporaryDir &dir, std::size_t entries)
     }
     const std::filesystem::path path = dir.filePath("Pw.kvn").toStdString();
     QtFileServices files;
-    if (!SavePassFile(path, holders, platform().random(), files).ok)
+    if (!SavePassFile(path, holders, files).ok)
         throw std::runtime_error("cannot write the benchmark file");
     return path;
 }

@@ -56,7 +56,7 @@ std::string savedBytes(const Holders &holders)
 {
     fuzz::MemoryFiles files;
     fuzz::SplitMixRandom random;
-    SavePassFile("Pw.kvn", holders, random, files);
+    SavePassFile("Pw.kvn", holders, files);
     return files.contents("Pw.kvn");
 }
 
@@ -102,7 +102,7 @@ void BM_LoadPassFileFromDisk(benchmark::State &state)
     QTemporaryDir dir;
     const std::filesystem::path path = dir.filePath("Pw.kvn").toStdString();
     QtFileServices files;
-    if (!SavePassFile(path, fullHolders(entries), systemRandom(), files).ok)
+    if (!SavePassFile(path, fullHolders(entries), files).ok)
         throw std::runtime_error("cannot write the benchmark file");
     for (auto _ : state) {
         Holders holders;
@@ -124,7 +124,7 @@ void BM_ImportFromDisk(benchmark::State &state)
     QTemporaryDir dir;
     const std::filesystem::path path = dir.filePath("Other.kvn").toStdString();
     QtFileServices files;
-    if (!SavePassFile(path, fullHolders(entries), systemRandom(), files).ok)
+    if (!SavePassFile(path, fullHolders(entries), files).ok)
         throw std::runtime_error("cannot write the benchmark file");
     for (auto _ : state) {
         const FileContents file = files.readFile(path, kMaxImportFileBytes);
@@ -144,7 +144,7 @@ void BM_SavePassFileToDisk(benchmark::State &state)
     const std::filesystem::path path = dir.filePath("Pw.kvn").toStdString();
     QtFileServices files;
     for (auto _ : state)
-        if (!SavePassFile(path, holders, systemRandom(), files).ok)
+        if (!SavePassFile(path, holders, files).ok)
             state.SkipWithError("the save failed");
 }
 BENCHMARK(BM_SavePassFileToDisk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -156,7 +156,7 @@ void BM_SavePassFileInMemory(benchmark::State &state)
     fuzz::MemoryFiles files;
     fuzz::SplitMixRandom random;
     for (auto _ : state)
-        SavePassFile("Pw.kvn", holders, random, files);
+        SavePassFile("Pw.kvn", holders, files);
 }
 BENCHMARK(BM_SavePassFileInMemory)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -51,8 +51,6 @@ std::string encode(unsigned char head, std::string_view key, std::string_view re
 // The first holder that differs between two loads, or empty.
 std::string differingHolder(const Holders &a, const Holders &b)
 {
-    if (a.txtEncryptedAdmin != b.txtEncryptedAdmin)
-        return "txtEncryptedAdmin";
     if (a.txtQuestion != b.txtQuestion)
         return "txtQuestion";
     if (a.reserved != b.reserved)
@@ -75,22 +73,6 @@ bool wellFormedItem(std::string_view item)
         return false;
     const std::string_view pad = item.substr(first - entryline::kPadLength, entryline::kPadLength);
     return pad.find_first_not_of(' ') == std::string_view::npos;
-}
-
-// Every saved line but the Encrypted Admin line (kept as read) is one cipher text, CR LF ended.
-std::string savedLinesFault(std::string_view file)
-{
-    std::size_t number = 0;
-    while (!file.empty()) {
-        const std::size_t end = file.find("\r\n");
-        if (end == std::string_view::npos)
-            return "saved file does not end in CR LF";
-        ++number;
-        if (number != 2 && !inCipherRange(file.substr(0, end)))
-            return "saved line " + std::to_string(number) + " is not a cipher text";
-        file.remove_prefix(end + 2);
-    }
-    return {};
 }
 
 } // namespace
@@ -179,17 +161,15 @@ std::string checkLoad(std::string_view data)
         entryline::decode(item);
     }
 
+    // What was loaded is saved in the protected format, and comes back the same.
     MemoryFiles files;
-    SplitMixRandom random(loaded.lstDesc.size());
-    const SaveResult saved = SavePassFile("Pw.kvn", loaded, random, files);
+    const SaveResult saved = SavePassFile("Pw.kvn", loaded, files);
     if (!saved.ok)
         return "saving what was loaded failed: " + saved.error;
     const std::string file = files.contents("Pw.kvn");
-    if (std::string fault = savedLinesFault(file); !fault.empty())
-        return fault;
     Holders reloaded;
     reloaded.txtAdmin = in.key;
-    if (LoadPassFileBytes(file, reloaded) != LoadResult::GoodPassword)
+    if (LoadPassFileBytes(file, reloaded) != LoadResult::GoodPassword || reloaded.chkOldFormat)
         return "a saved file did not load with its own key";
     const std::string changed = differingHolder(loaded, reloaded);
     return changed.empty() ? std::string() : "save and load changed " + changed;

@@ -6,7 +6,6 @@
 #include "store/ImportReader.h"
 #include "store/PassFile.h"
 #include "support/MemoryFiles.h"
-#include "support/SplitMixRandom.h"
 
 namespace kv::fuzz {
 
@@ -29,8 +28,7 @@ std::string checkImport(std::string_view data)
     holders.txtAdmin = in.key.empty() ? std::string(fixed::kNoPasswordKey) : in.key;
     holders.lstDesc = read.entryLines;
     MemoryFiles files;
-    SplitMixRandom random(read.entryLines.size());
-    const SaveResult saved = SavePassFile("Pw.kvn", holders, random, files);
+    const SaveResult saved = SavePassFile("Pw.kvn", holders, files);
     if (!saved.ok)
         return "saving the imported entries failed: " + saved.error;
     const ImportRead again = ReadImportFile(files.contents("Pw.kvn"), in.key);

@@ -33,7 +33,7 @@ std::string savedFile(const Holders &holders)
 {
     fuzz::MemoryFiles files;
     fuzz::SplitMixRandom random(holders.lstDesc.size());
-    SavePassFile("Pw.kvn", holders, random, files);
+    SavePassFile("Pw.kvn", holders, files);
     return files.contents("Pw.kvn");
 }
 

@@ -140,8 +140,7 @@ OwnFileWrite WriteOwnPassFile(Holders &holders)
         }
     }
     OwnFileWrite outcome;
-    outcome.result
-        = files.writeFile(target, PassFileBytes(holders, platform().random()), &expected);
+    outcome.result = SavePassFile(target, holders, files, &expected);
     const WriteResult &result = outcome.result;
     // A failed attempt that wrote to the file leaves it as `written` says: this run's own doing.
     const bool changedTheFile = result.ok || result.written.kind != FileIdentity::Kind::None;

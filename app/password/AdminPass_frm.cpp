@@ -174,25 +174,52 @@ void AdminPass_frm::cmdForgot_Click()
     const auto &path = m_main.holders().txtPath;
     if (!PathExists(path))
         return;
-    auto lines = readLeadingLines(path, 3);
-    if (!lines)
+    const auto header = readStoredHeader(path);
+    if (!header)
         return;
-    lines->resize(3);
-    const std::string question = DecryptText((*lines)[2], fixed::kFixedKey, 0);
+    if (!header->hasRecovery) {
+        platform().msgBox(QStringLiteral("This Password file has no recovery question, so the "
+                                         "password cannot be recovered.\n\nOnce it is unlocked, "
+                                         "set a new question through \"Change Password\"."),
+            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Password Recovery"));
+        txtAdminPass->setFocus();
+        return;
+    }
     const QString reply = platform().inputBox(
-        QStringLiteral("Enter the answer to the following Question:\n\n") + shownText(question));
+        QStringLiteral("Enter the answer to the following Question:\n\n")
+        + shownText(header->question.value_or(std::string())));
     if (reply.isEmpty())
         return;
     const auto answer = typedText(reply);
     if (!answer) {
         refuseOutsideCodePage(QStringLiteral("Answer"));
-    } else if (const auto password = recoverAdminPassword((*lines)[0], (*lines)[1], *answer)) {
-        platform().msgBox(QStringLiteral("Your Password is:\n\n") + shownText(*password),
+        txtAdminPass->setFocus();
+        return;
+    }
+    const Recovery recovery = recoverPassword(path, *answer);
+    switch (recovery.result) {
+    case Recovery::Result::Recovered:
+        platform().msgBox(QStringLiteral("Your Password is:\n\n") + shownText(recovery.password),
             MsgButtons::OK, MsgIcon::Information, QStringLiteral("Password Recovery"));
-        txtAdminPass->setText(shownText(*password));
-    } else {
+        txtAdminPass->setText(shownText(recovery.password));
+        break;
+    case Recovery::Result::WrongAnswer:
         platform().msgBox(QStringLiteral("Incorrect Answer"), MsgButtons::OK, MsgIcon::Exclamation,
             QStringLiteral("Password?"));
+        break;
+    case Recovery::Result::NoRecovery:
+    case Recovery::Result::HeaderChanged:
+    case Recovery::Result::ParametersRefused:
+    case Recovery::Result::Unreadable:
+        platform().msgBox(QStringLiteral("The password cannot be recovered from this file")
+                + (recovery.reason.empty()
+                          ? (recovery.result == Recovery::Result::HeaderChanged
+                                    ? QStringLiteral(": it was changed outside Keyvane.")
+                                    : QStringLiteral("."))
+                          : QStringLiteral(": ") + QString::fromStdString(recovery.reason)
+                              + QStringLiteral(".")),
+            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Password Recovery"));
+        break;
     }
     txtAdminPass->setFocus();
 }

@@ -1,12 +1,12 @@
 #include "password/PassFileHeader.h"
 
+#include "core/platform/posix/ReadFile.h"
 #include "store/Cipher.h"
 #include "store/FileLines.h"
 #include "store/FixedValues.h"
+#include "store/ProtectedFormat.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 #include <system_error>
 
 namespace kv
@@ -18,6 +18,7 @@ namespace
 // Header lines, in file order, counting from 0.
 constexpr std::size_t kVerificationLine = 0;
 constexpr std::size_t kEncryptedAdminLine = 1;
+constexpr std::size_t kQuestionLine = 2;
 constexpr std::size_t kDefaultsLine = 7;
 
 // Salt count of the Encrypted Admin line.
@@ -29,41 +30,158 @@ constexpr std::size_t kSkinPosition = 3;
 
 } // namespace
 
+namespace
+{
+
+// Enough of a file for either format's header: a protected header is at most
+// protectedformat::kMaxHeaderBytes, and an old file's first lines are far shorter.
+constexpr std::size_t kHeadBytes = std::size_t(256) * 1024;
+
+// The head of the file at the path, read without blocking; nullopt when there is no ordinary
+// file there or it cannot be read.
+std::optional<std::string> readHead(const std::filesystem::path &path)
+{
+    FileContents file = posix::readRegularFileHead(path, kHeadBytes);
+    if (file.status != FileContents::Status::Read)
+        return std::nullopt;
+    return std::move(file.bytes);
+}
+
+// The first `count` whole lines of a head of a file; `complete` says the head is the whole file,
+// so that its last line is whole too.
+std::vector<std::string> leadingLines(std::string_view head, bool complete, std::size_t count)
+{
+    std::vector<std::string> lines;
+    forEachLine(head, [&](std::size_t, std::string_view line) {
+        lines.emplace_back(line);
+        return lines.size() <= count;
+    });
+    // Without the rest of the file, a line is whole once another begins after it.
+    if (!complete && lines.size() <= count && !lines.empty())
+        lines.pop_back();
+    lines.resize(std::min(lines.size(), count));
+    return lines;
+}
+
+} // namespace
+
 std::optional<std::vector<std::string>> readLeadingLines(
     const std::filesystem::path &path, std::size_t count)
 {
-    // C streams, not C++ ones: this runs before the password window shows, and the first C++
-    // file stream sets up the library's locale machinery, which costs more than the read.
-    const std::unique_ptr<FILE, int (*)(FILE *)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!in)
+    const auto head = readHead(path);
+    if (!head)
         return std::nullopt;
-    // Reads on until the lines wanted are whole (a line is whole once another begins after it)
-    // or the file ends, so a long file is not read through for its header.
-    std::string bytes;
-    char block[4096];
-    for (;;) {
-        std::vector<std::string> lines;
-        forEachLine(bytes, [&](std::size_t, std::string_view line) {
-            lines.emplace_back(line);
-            return lines.size() <= count;
-        });
-        if (std::feof(in.get()) || lines.size() > count) {
-            lines.resize(std::min(lines.size(), count));
-            return lines;
-        }
-        const std::size_t got = std::fread(block, 1, sizeof block, in.get());
-        if (std::ferror(in.get()))
+    return leadingLines(*head, head->size() < kHeadBytes, count);
+}
+
+std::optional<StoredHeader> readStoredHeader(const std::filesystem::path &path)
+{
+    const auto head = readHead(path);
+    if (!head)
+        return std::nullopt;
+    StoredHeader stored;
+    if (protectedformat::looksProtected(*head)) {
+        protectedformat::HeaderRead read = protectedformat::readHeader(*head);
+        if (read.status != protectedformat::HeaderRead::Status::Read)
             return std::nullopt;
-        bytes.append(block, got);
+        stored.isProtected = true;
+        stored.defaults = std::move(read.header.defaults);
+        stored.question = std::move(read.header.question);
+        stored.hasRecovery = read.header.recoverySlot.has_value();
+        return stored;
     }
+    const auto lines = leadingLines(*head, head->size() < kHeadBytes, kDefaultsLine + 1);
+    if (lines.size() > kQuestionLine)
+        stored.question = DecryptText(lines[kQuestionLine], fixed::kFixedKey, 0);
+    if (lines.size() > kDefaultsLine)
+        stored.defaults = DecryptText(lines[kDefaultsLine], fixed::kFixedKey, 0);
+    return stored;
 }
 
 std::optional<std::string> storedDefaults(const std::filesystem::path &path)
 {
-    const auto lines = readLeadingLines(path, kDefaultsLine + 1);
-    if (!lines || lines->size() <= kDefaultsLine)
+    auto header = readStoredHeader(path);
+    if (!header)
         return std::nullopt;
-    return DecryptText((*lines)[kDefaultsLine], fixed::kFixedKey, 0);
+    return std::move(header->defaults);
+}
+
+namespace
+{
+
+Recovery recoverProtected(std::string_view head, std::string_view answer)
+{
+    using Status = protectedformat::Unlocked::Status;
+    Recovery recovery;
+    const protectedformat::HeaderRead read = protectedformat::readHeader(head);
+    if (read.status != protectedformat::HeaderRead::Status::Read) {
+        recovery.reason = read.status == protectedformat::HeaderRead::Status::NewVersion
+            ? "it was written in format version " + std::to_string(read.version)
+                + ", which this Keyvane cannot read"
+            : "it is damaged";
+        return recovery;
+    }
+    if (!read.header.recoverySlot) {
+        recovery.result = Recovery::Result::NoRecovery;
+        return recovery;
+    }
+    protectedformat::Recovered slot = protectedformat::openRecoverySlot(read.header, answer);
+    // The password the slot gives must open the file too: a slot left from an older password,
+    // or one put into the header from outside, gives nothing.
+    protectedformat::Unlocked file;
+    if (slot.status == Status::Opened)
+        file = protectedformat::unlock(head, slot.password.view());
+    const Status status = slot.status == Status::Opened ? file.status : slot.status;
+    recovery.reason = slot.status == Status::Opened ? file.reason : slot.reason;
+    switch (status) {
+    case Status::Opened:
+        recovery.result = Recovery::Result::Recovered;
+        recovery.password = std::string(slot.password.view());
+        break;
+    case Status::WrongPassword:
+        recovery.result = Recovery::Result::WrongAnswer;
+        break;
+    case Status::HeaderChanged:
+        recovery.result = Recovery::Result::HeaderChanged;
+        break;
+    case Status::ParametersRefused:
+        recovery.result = Recovery::Result::ParametersRefused;
+        break;
+    case Status::Damaged:
+        recovery.reason = "it is damaged";
+        break;
+    case Status::Unreadable:
+        break;
+    }
+    return recovery;
+}
+
+} // namespace
+
+Recovery recoverPassword(const std::filesystem::path &path, std::string_view answer)
+{
+    Recovery recovery;
+    const FileContents file = posix::readRegularFileHead(path, kHeadBytes);
+    if (file.status != FileContents::Status::Read) {
+        recovery.reason = file.error.empty() ? std::string("it is not an ordinary file")
+                                             : file.error;
+        return recovery;
+    }
+    if (protectedformat::looksProtected(file.bytes))
+        return recoverProtected(file.bytes, answer);
+    const auto lines = leadingLines(file.bytes, file.bytes.size() < kHeadBytes, kQuestionLine);
+    if (lines.size() < kQuestionLine) {
+        recovery.reason = "it ends before its recovery line";
+        return recovery;
+    }
+    if (auto password = recoverAdminPassword(lines[kVerificationLine], lines[kEncryptedAdminLine],
+                                             answer)) {
+        recovery.result = Recovery::Result::Recovered;
+        recovery.password = std::move(*password);
+    } else {
+        recovery.result = Recovery::Result::WrongAnswer;
+    }
+    return recovery;
 }
 
 bool defaultsSkipPassword(std::string_view defaults)

@@ -77,6 +77,18 @@ UnlockOutcome offerFreshStart(const std::filesystem::path &path)
     return UnlockOutcome::EndProgram;
 }
 
+// A protected file that must not be taken as it is: the user is told why, nothing is loaded and
+// nothing written.
+UnlockOutcome refuseFile(const std::filesystem::path &path, const QString &what)
+{
+    platform().msgBox(QStringLiteral("The Password file located at ") + shownPath(path)
+            + QStringLiteral("\n") + what
+            + QStringLiteral("\n\nNothing was loaded and the file was not changed. "
+                             "Keyvane will close now."),
+        MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Password File"));
+    return UnlockOutcome::EndProgram;
+}
+
 } // namespace
 
 UnlockOutcome RunUnlockCycle(Password_frm &main, const std::filesystem::path &path)
@@ -101,13 +113,22 @@ UnlockOutcome RunUnlockCycle(Password_frm &main, const std::filesystem::path &pa
             // The check line tests only the start of a long password; a typing error after it
             // passes the check and garbles the entries instead. That is far likelier than a
             // damaged file, so it is asked about as a wrong password, with nothing kept.
-            if (holders.txtAdmin.size() > kPasswordCharactersChecked) {
+            // A protected file's check covers the whole password: there it is damage.
+            if (holders.chkOldFormat && holders.txtAdmin.size() > kPasswordCharactersChecked) {
                 holders.lstDesc.resize(listed);
                 break;
             }
             return offerFreshStart(path);
         case LoadResult::NoKey:
             return UnlockOutcome::EndProgram;
+        case LoadResult::HeaderChanged:
+            return refuseFile(path,
+                QStringLiteral("was changed outside Keyvane: its recovery question, its settings "
+                               "or its keys are not the ones Keyvane saved."));
+        case LoadResult::ParametersRefused:
+            return refuseFile(path,
+                QStringLiteral("cannot be opened: ") + QString::fromStdString(unreadable)
+                    + QStringLiteral("."));
         case LoadResult::BadPassword:
             // A file that cannot be read would turn away every password, and asking again
             // could never help: say what is wrong instead.

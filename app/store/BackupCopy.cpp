@@ -86,7 +86,7 @@ void BackupCopy::run(Holders &holders, QWidget *owner)
         if (written.status == OwnFileWrite::Status::WrittenAsCopy)
             savedTo = QString::fromStdString(saved.path.string());
     } else {
-        saved = SavePassFile(files.origin(path).resolved, holders, desktop.random(), files);
+        saved = SavePassFile(files.origin(path).resolved, holders, files);
     }
     if (!saved.ok) {
         desktop.msgBox(QString::fromStdString(saved.error)

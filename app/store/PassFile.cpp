@@ -2,13 +2,68 @@
 
 #include "core/platform/FileServices.h"
 #include "core/platform/posix/ReadFile.h"
-#include "store/Cipher.h"
 #include "store/EntryLine.h"
-#include "store/FileLines.h"
-#include "store/FixedValues.h"
+#include "store/FileKeys.h"
 #include "store/Holders.h"
+#include "store/LegacyPassFile.h"
+#include "store/ProtectedFormat.h"
 
 namespace kv {
+
+namespace {
+
+// The file was opened with the holders' password: its keys, for every later save, are the
+// ones read (slot 2 included, exactly as read).
+std::shared_ptr<const FileKeys> keysOf(protectedformat::Unlocked &file, const Holders &holders)
+{
+    auto keys = std::make_shared<FileKeys>();
+    keys->fileKey = std::move(file.fileKey);
+    keys->adminPassword = SecretBytes(holders.txtAdmin);
+    keys->adminSlot = file.header.adminSlot;
+    keys->recoverySlot = file.header.recoverySlot;
+    return keys;
+}
+
+LoadResult loadProtected(std::string_view bytes, Holders &holders, std::string *reason)
+{
+    using Status = protectedformat::Unlocked::Status;
+    protectedformat::Unlocked file = protectedformat::unlock(bytes, holders.txtAdmin);
+    switch (file.status) {
+    case Status::Opened:
+        break;
+    case Status::WrongPassword:
+        return LoadResult::BadPassword;
+    case Status::HeaderChanged:
+        return LoadResult::HeaderChanged;
+    case Status::ParametersRefused:
+        if (reason)
+            *reason = file.reason;
+        return LoadResult::ParametersRefused;
+    case Status::Damaged:
+        return LoadResult::CorruptFile;
+    case Status::Unreadable:
+        if (reason)
+            *reason = file.reason;
+        return LoadResult::BadPassword;
+    }
+    std::optional<protectedformat::Body> body = protectedformat::openBody(bytes, file);
+    if (!body)
+        return LoadResult::CorruptFile;
+    holders.txtQuestion = std::move(file.header.question);
+    holders.txtDefaults = std::move(file.header.defaults);
+    holders.reserved = std::move(body->reserved);
+    holders.txtEncryptedAdmin.clear();
+    holders.keys = keysOf(file, holders);
+    for (const std::string &stored : body->storedLines) {
+        auto entryLine = entryline::fromStored(stored);
+        if (!entryLine)
+            return LoadResult::CorruptFile;
+        holders.lstDesc.push_back(std::move(*entryLine));
+    }
+    return LoadResult::GoodPassword;
+}
+
+} // namespace
 
 std::string_view loadResultText(LoadResult result)
 {
@@ -20,53 +75,24 @@ std::string_view loadResultText(LoadResult result)
     case LoadResult::CorruptFile:
         return "Corrupt File";
     case LoadResult::NoKey:
+    case LoadResult::HeaderChanged:
+    case LoadResult::ParametersRefused:
         break;
     }
     return {};
 }
 
-LoadResult LoadPassFileBytes(std::string_view bytes, Holders &holders)
+LoadResult LoadPassFileBytes(std::string_view bytes, Holders &holders, std::string *reason)
 {
-    const std::string key = holders.txtAdmin;
-    if (key.empty())
+    if (holders.txtAdmin.empty())
         return LoadResult::NoKey;
-    LoadResult result = LoadResult::GoodPassword;
-    forEachLine(bytes, [&](std::size_t number, std::string_view line) {
-        switch (number) {
-        case 1:
-            if (DecryptText(line, key, 0) != fixed::kVerificationPhrase) {
-                result = LoadResult::BadPassword;
-                return false;
-            }
-            return true;
-        case 2:
-            holders.txtEncryptedAdmin = std::string(line);
-            return true;
-        case 3:
-            holders.txtQuestion = DecryptText(line, fixed::kFixedKey, 0);
-            return true;
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-            holders.reserved[number - 4] = DecryptText(line, key, 0);
-            return true;
-        case 8:
-            holders.txtDefaults = DecryptText(line, fixed::kFixedKey, 0);
-            return true;
-        default:
-            if (auto entryLine = entryline::fromStored(DecryptText(line, key, 0))) {
-                holders.lstDesc.push_back(std::move(*entryLine));
-                return true;
-            }
-            result = LoadResult::CorruptFile;
-            return false;
-        }
-    });
-    return result;
+    holders.chkOldFormat = !protectedformat::looksProtected(bytes);
+    if (holders.chkOldFormat)
+        return LoadLegacyPassFileBytes(bytes, holders);
+    return loadProtected(bytes, holders, reason);
 }
 
-LoadResult LoadPassFile(Holders &holders, std::string *unreadable)
+LoadResult LoadPassFile(Holders &holders, std::string *reason)
 {
     if (holders.txtAdmin.empty())
         return LoadResult::NoKey;
@@ -75,7 +101,7 @@ LoadResult LoadPassFile(Holders &holders, std::string *unreadable)
     const FileContents file = posix::readRegularFile(holders.txtPath, kMaxPassFileBytes);
     switch (file.status) {
     case FileContents::Status::Read:
-        return LoadPassFileBytes(file.bytes, holders);
+        return LoadPassFileBytes(file.bytes, holders, reason);
     case FileContents::Status::Missing:
     case FileContents::Status::NotAFile:
         return LoadResult::GoodPassword;
@@ -84,38 +110,48 @@ LoadResult LoadPassFile(Holders &holders, std::string *unreadable)
         break;
     }
     // A file that cannot be opened or read is reported like a wrong password.
-    if (unreadable)
-        *unreadable = file.status == FileContents::Status::TooLarge
+    if (reason)
+        *reason = file.status == FileContents::Status::TooLarge
             ? std::string("it is larger than any password file")
             : file.error.empty() ? std::string("it cannot be read")
                                  : file.error;
     return LoadResult::BadPassword;
 }
 
-std::string PassFileBytes(const Holders &holders, RandomSource &random)
+std::optional<std::string> PassFileBytes(const Holders &holders, std::string *error)
 {
-    const std::string &key = holders.txtAdmin;
-    std::string bytes;
-    const auto put = [&bytes](const std::string &cipher) {
-        bytes += cipher;
-        bytes += "\r\n";
-    };
-    put(EncryptText(fixed::kVerificationPhrase, key, 0, random));
-    put(holders.txtAnswer.empty() ? holders.txtEncryptedAdmin
-                                  : EncryptText(holders.txtAdmin, holders.txtAnswer, 50, random));
-    put(EncryptText(holders.txtQuestion, fixed::kFixedKey, 0, random));
-    for (const std::string &value : holders.reserved)
-        put(EncryptText(value, key, 0, random));
-    put(EncryptText(holders.txtDefaults, fixed::kFixedKey, 0, random));
+    std::shared_ptr<const FileKeys> keys = holders.keys;
+    if (!keysFit(holders)) {
+        KeysMade made = MakeFileKeys(holders.txtAdmin, holders.txtAnswer, keys.get());
+        if (!made.keys) {
+            if (error)
+                *error = made.error;
+            return std::nullopt;
+        }
+        keys = std::move(made.keys);
+    }
+    protectedformat::Body body;
+    body.reserved = holders.reserved;
+    body.storedLines.reserve(holders.lstDesc.size());
     for (const std::string &entryLine : holders.lstDesc)
-        put(EncryptText(entryline::toStored(entryLine), key, 0, random));
-    return bytes;
+        body.storedLines.push_back(entryline::toStored(entryLine));
+    return protectedformat::writeFile(*keys, holders.txtQuestion, holders.txtDefaults, body);
 }
 
 SaveResult SavePassFile(const std::filesystem::path &path, const Holders &holders,
-                        RandomSource &random, FileServices &files)
+                        FileServices &files, const FileIdentity *expected)
 {
-    return files.writeFile(path, PassFileBytes(holders, random));
+    std::string error;
+    const std::optional<std::string> bytes = PassFileBytes(holders, &error);
+    if (!bytes) {
+        SaveResult result;
+        result.ok = false;
+        result.path = path;
+        result.reason = error;
+        result.error = "Could not save " + path.string() + ": " + error;
+        return result;
+    }
+    return files.writeFile(path, *bytes, expected);
 }
 
 } // namespace kv

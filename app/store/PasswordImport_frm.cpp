@@ -189,12 +189,18 @@ void PasswordImport_frm::onOKClicked()
     // A password with a character the code page cannot hold can be no file's password.
     const std::optional<std::string> password = typedText(txtImportPassword->text());
     ImportRead read = password ? ReadImportFile(file.bytes, *password)
-                               : ImportRead {ImportRead::Status::Unrecognized, {}, 0};
+                               : ImportRead {ImportRead::Status::Unrecognized, {}, 0, {}};
     switch (read.status) {
     case ImportRead::Status::Empty:
         return;
     case ImportRead::Status::Unrecognized:
         refuse();
+        return;
+    case ImportRead::Status::Refused:
+        platform().msgBox(QStringLiteral("The file %1 cannot be imported: %2.")
+                              .arg(shownPath, QString::fromStdString(read.reason)),
+                          MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Can't Import"));
+        txtImportPassword->setFocus();
         return;
     case ImportRead::Status::Listed:
         m_lines = std::move(read.entryLines);

@@ -86,7 +86,7 @@ int main(int argc, char **argv)
 
     SystemRandom random;
     kv::QtFileServices files;
-    const kv::SaveResult saved = kv::SavePassFile(argv[1], holders, random, files);
+    const kv::SaveResult saved = kv::SavePassFile(argv[1], holders, files);
     if (!saved.ok) {
         std::fprintf(stderr, "kv_demofile: %s\n", saved.error.c_str());
         return 1;

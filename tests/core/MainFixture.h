@@ -6,6 +6,7 @@
 #include "core/Password_frm.h"
 #include "password/AdminPass_frm.h"
 #include "store/EntryLine.h"
+#include "store/LegacyPassFile.h"
 #include "store/PassFile.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestText.h"
@@ -51,6 +52,16 @@ struct MainFixture {
     // Writes a password file the way the program saves one, one entry per description.
     void writePassFile(const std::string &defaults, const std::vector<std::string> &descriptions)
     {
+        writeFile(defaults, descriptions, false);
+    }
+    // The same in the old format, line by line, as earlier builds saved it.
+    void writeOldPassFile(const std::string &defaults, const std::vector<std::string> &descriptions)
+    {
+        writeFile(defaults, descriptions, true);
+    }
+    void writeFile(const std::string &defaults, const std::vector<std::string> &descriptions,
+                   bool oldFormat)
+    {
         Holders h;
         h.txtAdmin = kPassword;
         h.txtQuestion = "Question?";
@@ -59,8 +70,10 @@ struct MainFixture {
         for (const auto &d : descriptions)
             h.lstDesc.push_back(
                 entryline::build({ d, "user-" + d, "pw-" + d, "{@USER@}", {}, 'P' }));
-        const SaveResult saved
-            = SavePassFile(passFile, h, desk.platform().random(), desk.platform().files());
+        const SaveResult saved = oldFormat
+            ? desk.platform().files().writeFile(passFile,
+                                                LegacyPassFileBytes(h, desk.platform().random()))
+            : SavePassFile(passFile, h, desk.platform().files());
         QVERIFY2(saved.ok, saved.error.c_str());
     }
 

@@ -1,6 +1,7 @@
 #include "MainFixture.h"
 
 #include "core/InstallerTemp.h"
+#include "store/ProtectedFormat.h"
 
 #include <QCheckBox>
 
@@ -13,15 +14,6 @@ using namespace kv::test;
 
 namespace
 {
-
-int lineCount(const std::string &bytes)
-{
-    int lines = 0;
-    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
-         at = bytes.find("\r\n", at + 2))
-        ++lines;
-    return lines;
-}
 
 bool ended(const MainFixture &f)
 {
@@ -121,7 +113,7 @@ void TestExit::firstRunExitCreatesPrivateFile()
     QVERIFY(f.main->load());
     f.main->cmdExit->click();
     QVERIFY(ended(f));
-    QCOMPARE(lineCount(f.fileBytes()), 8);
+    QVERIFY(protectedformat::looksProtected(f.fileBytes()));
     struct stat st {
     };
     QCOMPARE(::stat(f.passFile.c_str(), &st), 0);
@@ -130,6 +122,7 @@ void TestExit::firstRunExitCreatesPrivateFile()
     QCOMPARE(f.reload(reread), LoadResult::GoodPassword);
     QCOMPARE(reread.txtQuestion, std::string("Question?"));
     QCOMPARE(reread.txtDefaults, std::string("100000"));
+    QVERIFY(!reread.chkOldFormat);
 }
 
 void TestExit::failedSaveIsReportedAndNothingLost_data()

@@ -258,7 +258,7 @@ void TestSaveChanges::changedFileIsNeverWrittenThrough()
         QCOMPARE(f.reload(other), LoadResult::GoodPassword);
         other.lstDesc.push_back(entryNamed("Theirs"));
         QVERIFY(
-            SavePassFile(f.passFile, other, f.desk.platform().random(), f.desk.platform().files())
+            SavePassFile(f.passFile, other, f.desk.platform().files())
                 .ok);
     } else if (change == "in place") {
         std::ofstream(f.passFile, std::ios::binary | std::ios::app) << "x";

@@ -130,7 +130,7 @@ void TestStartup::unlockShowsDescriptionsOnlyAndSelectsFirst()
 void TestStartup::shortFileLoadsWithDefaultDefaults()
 {
     MainFixture f;
-    f.writePassFile("110000", {});
+    f.writeOldPassFile("110000", {});
     f.keepFirstLines(3);
     QVERIFY(f.startUnlocked());
     QCOMPARE(f.holders().txtDefaults, std::string("100000"));
@@ -143,7 +143,7 @@ void TestStartup::shortFileLoadsWithDefaultDefaults()
 void TestStartup::damagedFileSetAsideLeadsToFirstRunKeepingEntries()
 {
     MainFixture f;
-    f.writePassFile("100000", { "Kept" });
+    f.writeOldPassFile("100000", { "Kept" });
     {
         std::ofstream out(f.passFile, std::ios::binary | std::ios::app);
         out << EncryptText(

@@ -3,6 +3,7 @@
 #include "core/Password_frm.h"
 #include "store/Cipher.h"
 #include "store/EntryLine.h"
+#include "store/LegacyPassFile.h"
 #include "store/PassFile.h"
 #include "support/ScriptedDesktop.h"
 
@@ -34,6 +35,19 @@ struct PasswordFixture {
         const std::string &answer, const std::string &defaults,
         const std::vector<std::string> &descriptions)
     {
+        writeFile(password, question, answer, defaults, descriptions, false);
+    }
+    // The same in the old format, line by line, as earlier builds saved it.
+    void writeOldPassFile(const std::string &password, const std::string &question,
+        const std::string &answer, const std::string &defaults,
+        const std::vector<std::string> &descriptions)
+    {
+        writeFile(password, question, answer, defaults, descriptions, true);
+    }
+    void writeFile(const std::string &password, const std::string &question,
+        const std::string &answer, const std::string &defaults,
+        const std::vector<std::string> &descriptions, bool oldFormat)
+    {
         Holders h;
         h.txtAdmin = password;
         h.txtQuestion = question;
@@ -41,8 +55,10 @@ struct PasswordFixture {
         h.txtDefaults = defaults;
         for (const auto &d : descriptions)
             h.lstDesc.push_back(entryline::build({ d, "user", "pw", "{@USER@}", {}, 'P' }));
-        const SaveResult saved
-            = SavePassFile(passFile, h, desk.platform().random(), desk.platform().files());
+        const SaveResult saved = oldFormat
+            ? desk.platform().files().writeFile(passFile,
+                  LegacyPassFileBytes(h, desk.platform().random()))
+            : SavePassFile(passFile, h, desk.platform().files());
         QVERIFY2(saved.ok, saved.error.c_str());
     }
 

@@ -340,7 +340,7 @@ void UnlockCycleTest::corruptFile()
     QFETCH(QString, keptAs);
 
     PasswordFixture f;
-    f.writePassFile(kPassword, "question", "answer", "100000", { "readable" });
+    f.writeOldPassFile(kPassword, "question", "answer", "100000", { "readable" });
     f.appendDamagedEntry(kPassword);
     const std::string damaged = PasswordFixture::bytesOf(f.passFile);
     std::vector<std::filesystem::path> copies;

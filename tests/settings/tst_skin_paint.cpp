@@ -210,7 +210,7 @@ void SkinPaintTest::passwordWindowTilesTheChosenSkin()
     h.txtAdmin = "secret1";
     h.txtDefaults = defaults.toStdString();
     const std::filesystem::path file = m_dir->filePath(QStringLiteral("Pw.kvn")).toStdString();
-    QVERIFY(SavePassFile(file, h, m_desk->platform().random(), m_desk->platform().files()).ok);
+    QVERIFY(SavePassFile(file, h, m_desk->platform().files()).ok);
     m_main->holders().txtPath = file;
 
     AdminPass_frm window(*m_main);

@@ -294,8 +294,7 @@ void TstBackup::backupOntoTheProgramsOwnFileIsASave()
         Holders other;
         QCOMPARE(b.f.reload(other), LoadResult::GoodPassword);
         other.lstDesc.push_back(entryline::build({"Theirs", "u", "p", "{@USER@}", {}, 'P'}));
-        QVERIFY(SavePassFile(b.f.passFile, other, b.f.desk.platform().random(),
-                             b.f.desk.platform().files())
+        QVERIFY(SavePassFile(b.f.passFile, other, b.f.desk.platform().files())
                     .ok);
     }
     const std::string before = b.f.fileBytes();

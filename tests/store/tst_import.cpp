@@ -2,6 +2,7 @@
 #include "core/HelpTexts.h"
 #include "core/MainFixture.h"
 #include "settings/Defaults_frm.h"
+#include "store/LegacyPassFile.h"
 #include "store/Cipher.h"
 #include "store/ImportReader.h"
 #include "store/PasswordImport_frm.h"
@@ -76,7 +77,11 @@ struct ImportFixture {
         h.txtDefaults = "111000";
         for (const std::string &d : descriptions)
             h.lstDesc.push_back(importLine(d));
-        QVERIFY(SavePassFile(source, h, f.desk.platform().random(), f.desk.platform().files()).ok);
+        // A file of an earlier build, which these cases extend line by line.
+        QVERIFY(f.desk.platform()
+                    .files()
+                    .writeFile(source, LegacyPassFileBytes(h, f.desk.platform().random()))
+                    .ok);
         std::ofstream out(source, std::ios::binary | std::ios::app);
         for (const std::string &stored : extraStoredLines)
             out << EncryptText(stored, key, 0, f.desk.platform().random()) << "\r\n";

@@ -3,6 +3,7 @@
 #include "store/EntryLine.h"
 #include "store/FixedValues.h"
 #include "store/Holders.h"
+#include "store/LegacyPassFile.h"
 #include "store/PassFile.h"
 #include "support/FifoSwap.h"
 #include "support/ReadOnlyFolder.h"
@@ -66,9 +67,12 @@ private:
     std::filesystem::path m_path;
     std::unique_ptr<test::ScriptedDesktop> m_desktop;
 
+    // These cases are about the old format, which earlier builds wrote line by line: the files
+    // are made as those builds made them, and read by today's loader.
     SaveResult save(const Holders &h, const std::filesystem::path &path)
     {
-        return SavePassFile(path, h, m_desktop->platform().random(), m_desktop->platform().files());
+        return m_desktop->platform().files().writeFile(
+            path, LegacyPassFileBytes(h, m_desktop->platform().random()));
     }
     Holders loaded(const std::string &key, LoadResult expected,
                    const std::filesystem::path &path = {})

@@ -187,7 +187,7 @@ SaveResult writePassFile(const QString &path, const Holders &holders)
     };
     SystemRandom random;
     QtFileServices files;
-    return SavePassFile(QFile::encodeName(path).toStdString(), holders, random, files);
+    return SavePassFile(QFile::encodeName(path).toStdString(), holders, files);
 }
 
 QString passwordCharacters()

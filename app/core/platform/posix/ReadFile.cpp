@@ -2,6 +2,7 @@
 
 #include "core/platform/posix/UniqueFd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -11,7 +12,9 @@
 
 namespace kv::posix {
 
-FileContents readRegularFile(const std::filesystem::path &path, std::size_t maxBytes)
+namespace {
+
+FileContents readRegular(const std::filesystem::path &path, std::size_t maxBytes, bool headOnly)
 {
     FileContents result;
     // Non-blocking, so opening a pipe with no writer returns at once; the type is then checked
@@ -35,14 +38,18 @@ FileContents readRegularFile(const std::filesystem::path &path, std::size_t maxB
         result.status = FileContents::Status::NotAFile;
         return result;
     }
-    if (std::uintmax_t(st.st_size) > maxBytes) {
+    if (!headOnly && std::uintmax_t(st.st_size) > maxBytes) {
         result.status = FileContents::Status::TooLarge;
         return result;
     }
-    result.bytes.reserve(std::size_t(st.st_size));
+    result.bytes.reserve(std::min(std::size_t(st.st_size), maxBytes));
     char block[1 << 16];
     for (;;) {
-        const ssize_t got = ::read(fd.get(), block, sizeof block);
+        const std::size_t want = headOnly ? std::min(sizeof block, maxBytes - result.bytes.size())
+                                          : sizeof block;
+        if (want == 0)
+            break;
+        const ssize_t got = ::read(fd.get(), block, want);
         if (got == 0)
             break;
         if (got < 0) {
@@ -62,6 +69,18 @@ FileContents readRegularFile(const std::filesystem::path &path, std::size_t maxB
     }
     result.status = FileContents::Status::Read;
     return result;
+}
+
+} // namespace
+
+FileContents readRegularFile(const std::filesystem::path &path, std::size_t maxBytes)
+{
+    return readRegular(path, maxBytes, false);
+}
+
+FileContents readRegularFileHead(const std::filesystem::path &path, std::size_t maxBytes)
+{
+    return readRegular(path, maxBytes, true);
 }
 
 } // namespace kv::posix

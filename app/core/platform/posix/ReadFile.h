@@ -10,4 +10,8 @@ namespace kv::posix {
 // exception.
 FileContents readRegularFile(const std::filesystem::path &path, std::size_t maxBytes);
 
+// The same open and checks, but reads only the first maxBytes of a longer file (its head) and
+// counts that as read.
+FileContents readRegularFileHead(const std::filesystem::path &path, std::size_t maxBytes);
+
 } // namespace kv::posix
