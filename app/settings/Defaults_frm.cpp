@@ -7,11 +7,13 @@
 #include "core/ToolkitColour.h"
 #include "core/platform/Platform.h"
 #include "password/ChangePassword.h"
+#include "password/NewKeys.h"
 #include "password/TypedText.h"
 #include "print/PrintButton.h"
 #include "settings/DefaultsString.h"
 #include "settings/SkinPictures.h"
 #include "store/BackupCopy.h"
+#include "store/FileKeys.h"
 #include "store/FixedValues.h"
 #include "store/PasswordImport_frm.h"
 
@@ -320,9 +322,16 @@ void Defaults_frm::writeBack()
     Holders &holders = m_main.holders();
     if (chkNoPassword->isChecked()) {
         holders.txtAdmin = std::string(fixed::kNoPasswordKey);
-    } else if (m_txtPass == fixed::kNoPasswordKey && !askNewPassword()) {
-        chkNoPassword->setChecked(true);
-        platform().events().pumpEvents();
+        // Keys already made for the no-password key are kept: no derivation at every OK.
+        if (!keysFit(holders))
+            makeNewKeys(holders);
+    } else if (m_txtPass == fixed::kNoPasswordKey) {
+        if (askNewPassword()) {
+            makeNewKeys(holders);
+        } else {
+            chkNoPassword->setChecked(true);
+            platform().events().pumpEvents();
+        }
     }
 
     DefaultsString defaults;

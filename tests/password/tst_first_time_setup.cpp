@@ -1,5 +1,6 @@
 #include "Dialogue.h"
 #include "PasswordFixture.h"
+#include "store/FileKeys.h"
 #include "password/StartupPassword.h"
 #include "support/TestText.h"
 
@@ -123,6 +124,8 @@ void FirstTimeSetupTest::setupChain()
     QCOMPARE(h.txtAnswer, cp(answer.toUtf8().constData()));
     // Only a finished setup asks for a save; nothing is written to disk either way.
     QCOMPARE(h.chkSaveChanges, completed);
+    // The keys of the new password are made here, so the first save derives nothing.
+    QCOMPARE(h.keys != nullptr && keysFit(h), completed);
     QVERIFY(!std::filesystem::exists(f.passFile));
 }
 

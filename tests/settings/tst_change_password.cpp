@@ -1,3 +1,4 @@
+#include "store/FileKeys.h"
 #include "password/ChangePassword.h"
 #include "store/Holders.h"
 #include "support/ScriptedDesktop.h"
@@ -165,6 +166,8 @@ void ChangePasswordTest::chain()
     QCOMPARE(QString::fromStdString(holders.txtAdmin), password);
     QCOMPARE(QString::fromStdString(holders.txtQuestion), question);
     QCOMPARE(QString::fromStdString(holders.txtAnswer), answer);
+    // A changed password comes with its keys: the save that writes it derives nothing.
+    QCOMPARE(holders.keys != nullptr && keysFit(holders), changed);
     QCOMPARE(desk.pendingAnswers(), 0);
     // The question box always opens with the question in use.
     for (const DesktopEvent &e : desk.timeline())

@@ -2,6 +2,7 @@
 #include "core/Disclaimer_frm.h"
 #include "core/ToolkitColour.h"
 #include "settings/DefaultsString.h"
+#include "store/FileKeys.h"
 #include "store/FixedValues.h"
 #include "support/WindowManager.h"
 
@@ -131,8 +132,10 @@ void SettingsWindowTest::opensAndWritesBack()
     QCOMPARE(QString::fromStdString(f.holders().txtDefaults), written);
     QTRY_VERIFY(!SettingsFixture::settings());
     QCOMPARE(boxTitles(f.desk), QString());
-    // Checked "no password" replaces the admin password at OK, without a question.
+    // Checked "no password" replaces the admin password at OK, without a question, and makes
+    // the keys for it.
     QCOMPARE(f.holders().txtAdmin == kNoPassword, checks[2] == u'1');
+    QCOMPARE(f.holders().keys != nullptr && keysFit(f.holders()), checks[2] == u'1');
 }
 
 void SettingsWindowTest::clicksApplyAtOnce()
@@ -320,6 +323,11 @@ void SettingsWindowTest::noPassword()
     QCOMPARE(QString::fromLatin1(f.holders().txtAdmin.c_str()), newAdmin);
     QCOMPARE(QString::fromStdString(f.holders().txtQuestion), newQuestion);
     QCOMPARE(QString::fromStdString(f.holders().txtAnswer), newAnswer);
+    // A password that OK puts in place comes with its keys; an unchanged one derives nothing.
+    if (newAdmin != admin)
+        QVERIFY(f.holders().keys && keysFit(f.holders()));
+    else
+        QVERIFY(!f.holders().keys);
     for (const DesktopEvent &e : f.desk.timeline())
         if (e.title == QStringLiteral("Password Recovery"))
             QCOMPARE(e.defaultText, QStringLiteral("Old question?"));
