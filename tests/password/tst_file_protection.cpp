@@ -1,0 +1,327 @@
+// The unlock cycle on what the protected format adds: a file of an earlier build converted (its
+// recovery answer asked once), a protected file whose header was changed or whose derivation
+// parameters are refused, a damaged body, settings that claim no password is needed, and the
+// wait for the key derivation.
+
+#include "Dialogue.h"
+#include "PasswordFixture.h"
+#include "password/AdminPass_frm.h"
+#include "password/PassFileHeader.h"
+#include "password/StartupPassword.h"
+#include "store/FileKeys.h"
+#include "store/FixedValues.h"
+#include "store/KeyDerivation.h"
+#include "support/CheapKeyDerivation.h"
+#include "support/TestText.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace kv;
+using namespace kv::test;
+
+namespace
+{
+
+const std::string kPassword = "Secret-Pass1";
+const QString kQuestion = QStringLiteral("Wie hieß mein erster Hund?");
+const QString kAnswer = QStringLiteral("Bello");
+const std::string kNoPassword(fixed::kNoPasswordKey);
+
+AdminPass_frm *openWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *form = qobject_cast<AdminPass_frm *>(w); form && !form->isClosed())
+            return form;
+    return nullptr;
+}
+
+// The user types into the password window at the cycle's next wait and presses OK (or the
+// window's recovery button).
+void typeWhenAsked(ScriptedDesktop &desk, const QString &password, bool forgot = false)
+{
+    desk.atNextWait([password, forgot] {
+        AdminPass_frm *w = openWindow();
+        QVERIFY2(w && w->isVisible(), "the password window shows");
+        w->txtAdminPass->setText(password);
+        (forgot ? w->cmdForgot : w->cmdOK)->click();
+    });
+}
+
+QString path(const PasswordFixture &f)
+{
+    return QString::fromStdString(f.passFile.string());
+}
+
+// Overwrites bytes of the file from `at` on.
+void patch(const std::filesystem::path &file, std::size_t at, const std::string &bytes)
+{
+    std::string all = PasswordFixture::bytesOf(file);
+    QVERIFY(at + bytes.size() <= all.size());
+    all.replace(at, bytes.size(), bytes);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << all;
+}
+
+// Where the header holds this text (the question, the Defaults string), in the clear.
+std::size_t headerTextAt(const std::filesystem::path &file, const std::string &text)
+{
+    const std::size_t at = PasswordFixture::bytesOf(file).find(text);
+    if (at == std::string::npos)
+        qFatal("the header does not hold %s", text.c_str());
+    return at;
+}
+
+// A derivation that takes a while: tells the test thread when it runs and waits (a bounded time)
+// until the test has looked at the screen.
+std::atomic<bool> g_deriving {false};
+std::atomic<bool> g_looked {false};
+bool slowDerivation(std::string_view password, const unsigned char *salt, const KdfParams &params,
+    unsigned char *out)
+{
+    g_deriving = true;
+    for (int ms = 0; !g_looked && ms < 5000; ++ms)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_deriving = false;
+    return kv::testing::cheapKeyDerivation(password, salt, params, out);
+}
+
+} // namespace
+
+class FileProtectionTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void oldFileIsConverted_data();
+    void oldFileIsConverted();
+    void protectedFileRefused_data();
+    void protectedFileRefused();
+    void settingsClaimingNoPassword();
+    void damagedBodyOffersAFreshStart();
+    void recoveryOfAFileWithoutIt();
+    void derivationShownInTheWindow();
+};
+
+void FileProtectionTest::oldFileIsConverted_data()
+{
+    QTest::addColumn<std::string>("password");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<Dialogue>("dialogue");
+    QTest::addColumn<bool>("recovery");
+
+    const auto told = shows(msg::conversionTold(true));
+    const auto prompt = msg::oldAnswerPrompt(kQuestion);
+    const auto without = shows(msg::kConvertedWithoutRecovery);
+    QTest::newRow("right answer") << kPassword << kQuestion
+                                  << Dialogue { told, asks(prompt, kAnswer) } << true;
+    QTest::newRow("wrong answer, then right")
+        << kPassword << kQuestion
+        << Dialogue { told, asks(prompt, QStringLiteral("Rex")),
+               shows(msg::kOldAnswerWrong, MsgResult::Yes), asks(prompt, kAnswer) }
+        << true;
+    QTest::newRow("answer in another letter case, given up")
+        << kPassword << kQuestion
+        << Dialogue { told, asks(prompt, kAnswer.toUpper()),
+               shows(msg::kOldAnswerWrong, MsgResult::No), without }
+        << false;
+    QTest::newRow("answer cancelled") << kPassword << kQuestion
+                                      << Dialogue { told, asks(prompt, QString()), without }
+                                      << false;
+    QTest::newRow("no question stored: nothing asked")
+        << kPassword << QString() << Dialogue { shows(msg::conversionTold(false)), without }
+        << false;
+    // Nothing to recover: the file opens without a password.
+    QTest::newRow("kept without a password")
+        << kNoPassword << kQuestion << Dialogue { shows(msg::conversionTold(false)) } << false;
+}
+
+// An old file unlocks as it did; the run then holds new keys (its old recovery line dropped), the
+// save flag is set, and the next save writes a protected file that keeps every holder and entry
+// and gives the password back only for the answer checked here.
+void FileProtectionTest::oldFileIsConverted()
+{
+    QFETCH(std::string, password);
+    QFETCH(QString, question);
+    QFETCH(Dialogue, dialogue);
+    QFETCH(bool, recovery);
+
+    PasswordFixture f;
+    const std::string defaults = password == kNoPassword ? "101A20" : "100A20";
+    f.writeOldPassFile(password, cp(question.toUtf8().constData()),
+        cp(kAnswer.toUtf8().constData()), defaults, { "first", "second" });
+    const std::string oldBytes = PasswordFixture::bytesOf(f.passFile);
+    if (password != kNoPassword)
+        typeWhenAsked(f.desk, QString::fromStdString(password));
+    script(f.desk, dialogue);
+
+    QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::Loaded);
+
+    QCOMPARE(shownBoxes(f.desk), describe(dialogue));
+    QCOMPARE(f.desk.pendingAnswers(), 0);
+    Holders &h = f.holders();
+    QVERIFY(h.chkOldFormat);
+    QVERIFY(h.chkSaveChanges);
+    QVERIFY2(h.keys && keysFit(h), "the keys are made before any save");
+    QVERIFY(h.txtEncryptedAdmin.empty());
+    QCOMPARE(hasRecovery(h), recovery);
+    // Nothing is written before the run's save.
+    QCOMPARE(PasswordFixture::bytesOf(f.passFile), oldBytes);
+
+    QVERIFY(SavePassFile(f.passFile, h, f.desk.platform().files()).ok);
+    const auto header = readStoredHeader(f.passFile);
+    QVERIFY(header && header->isProtected);
+    QCOMPARE(header->hasRecovery, recovery);
+    Holders again;
+    again.txtPath = f.passFile;
+    again.txtAdmin = password;
+    QCOMPARE(LoadPassFile(again), LoadResult::GoodPassword);
+    QVERIFY(!again.chkOldFormat);
+    QCOMPARE(again.lstDesc, h.lstDesc);
+    QCOMPARE(again.txtQuestion, h.txtQuestion);
+    QCOMPARE(again.txtDefaults, defaults);
+    QCOMPARE(again.reserved, h.reserved);
+    const Recovery recovered = recoverPassword(f.passFile, cp(kAnswer.toUtf8().constData()));
+    QCOMPARE(recovered.result,
+        recovery ? Recovery::Result::Recovered : Recovery::Result::NoRecovery);
+    if (recovery)
+        QCOMPARE(recovered.password, password);
+}
+
+void FileProtectionTest::protectedFileRefused_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("passwordAsked"); // the window shows and the password is typed
+    QTest::addColumn<QString>("refusal"); // "header", "parameters"
+
+    QTest::newRow("a letter of the question") << "question" << true << "header";
+    QTest::newRow("a setting") << "skin" << true << "header";
+    // Refused from the header alone, before any key is derived.
+    QTest::newRow("8 GiB of memory") << "memory" << true << "parameters";
+}
+
+// A protected file whose header was changed is refused with a message of its own after the right
+// password: nothing is loaded, and the file is left as it is.
+void FileProtectionTest::protectedFileRefused()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, passwordAsked);
+    QFETCH(QString, refusal);
+
+    PasswordFixture f;
+    f.writePassFile(kPassword, "Pet?", "Rex", "100000", { "first" });
+    if (change == QLatin1String("question"))
+        patch(f.passFile, headerTextAt(f.passFile, "Pet?"), "Pat?");
+    else if (change == QLatin1String("skin"))
+        patch(f.passFile, headerTextAt(f.passFile, "100000") + 3, "5");
+    else
+        // Slot 1's memory field, after the magic, the version and the header's length.
+        patch(f.passFile, 8 + 2 + 4, std::string("\x00\x00\x80\x00", 4));
+    const std::string before = PasswordFixture::bytesOf(f.passFile);
+    if (passwordAsked)
+        typeWhenAsked(f.desk, QString::fromStdString(kPassword));
+    const msg::Box expected = refusal == QLatin1String("header")
+        ? msg::headerChanged(path(f))
+        : msg::parametersRefused(path(f),
+              QStringLiteral("it asks for 8192 MiB of memory; at most 4096 MiB is accepted"));
+
+    QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::EndProgram);
+
+    QCOMPARE(shownBoxes(f.desk), describe(Dialogue { shows(expected) }));
+    QVERIFY(f.holders().lstDesc.empty());
+    QVERIFY(!f.holders().keys);
+    QCOMPARE(f.holders().txtDefaults, std::string(fixed::kDefaultDefaults));
+    QCOMPARE(PasswordFixture::bytesOf(f.passFile), before);
+}
+
+// Settings changed to say that no password is needed: the file does not open so, and asking
+// whether to try again would try the same forever. The window asks for the password, and the
+// change is then found.
+void FileProtectionTest::settingsClaimingNoPassword()
+{
+    PasswordFixture f;
+    f.writePassFile(kPassword, "Pet?", "Rex", "100000", { "first" });
+    patch(f.passFile, headerTextAt(f.passFile, "100000") + 2, "1");
+    typeWhenAsked(f.desk, QString::fromStdString(kPassword));
+    // The answers are queued, so that a retry question in their place ends the run at once.
+    const Dialogue dialogue { shows(msg::kNeedsPasswordAfterAll),
+        shows(msg::headerChanged(path(f))) };
+    script(f.desk, dialogue);
+
+    QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::EndProgram);
+
+    QCOMPARE(shownBoxes(f.desk), describe(dialogue));
+    QCOMPARE(f.desk.pendingAnswers(), 0);
+    QVERIFY(f.holders().lstDesc.empty());
+}
+
+// A body that fails its check is damage whatever the password: "Corrupt File" and its choice,
+// without the old format's advice about a wrong password.
+void FileProtectionTest::damagedBodyOffersAFreshStart()
+{
+    PasswordFixture f;
+    f.writePassFile(kPassword, "Pet?", "Rex", "100000", { "first" });
+    const std::string bytes = PasswordFixture::bytesOf(f.passFile);
+    patch(f.passFile, bytes.size() - 20, std::string(1, char(bytes[bytes.size() - 20] ^ 0x01)));
+    typeWhenAsked(f.desk, QString::fromStdString(kPassword));
+    f.desk.answer(MsgResult::Yes);
+    f.desk.answer(MsgResult::OK);
+
+    QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::FileRemoved);
+
+    const QString keptAs = path(f) + QStringLiteral(".damaged");
+    QCOMPARE(shownBoxes(f.desk),
+        describe(Dialogue { shows(msg::corruptFile(path(f)), MsgResult::Yes),
+            shows(msg::damagedFileKeptProtected(keptAs)) }));
+    QVERIFY(!std::filesystem::exists(f.passFile));
+}
+
+// A protected file without a recovery slot says so at "I Forgot My Password", and asks nothing.
+void FileProtectionTest::recoveryOfAFileWithoutIt()
+{
+    PasswordFixture f;
+    f.writePassFile(kPassword, "Pet?", "", "100000", { "first" });
+    typeWhenAsked(f.desk, QString(), true);
+    typeWhenAsked(f.desk, QString::fromStdString(kPassword));
+
+    QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::Loaded);
+    QCOMPARE(shownBoxes(f.desk), describe(Dialogue { shows(msg::kNoRecoverySlot) }));
+}
+
+// The key derivation of the unlock runs while the password window still shows, under a wait
+// cursor, and the window goes on painting.
+void FileProtectionTest::derivationShownInTheWindow()
+{
+    PasswordFixture f;
+    f.writePassFile(kPassword, "Pet?", "Rex", "100000", { "first" });
+    typeWhenAsked(f.desk, QString::fromStdString(kPassword));
+    bool seen = false;
+    QTimer look;
+    look.setInterval(2);
+    QObject::connect(&look, &QTimer::timeout, [&seen] {
+        if (!g_deriving || g_looked)
+            return;
+        const AdminPass_frm *w = openWindow();
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        seen = w && w->isVisible() && cursor && cursor->shape() == Qt::WaitCursor;
+        g_looked = true;
+    });
+    look.start();
+    replaceKeyDerivation(&slowDerivation);
+
+    const UnlockOutcome outcome = RunUnlockCycle(*f.main, f.passFile);
+    replaceKeyDerivation(&kv::testing::cheapKeyDerivation);
+
+    QCOMPARE(outcome, UnlockOutcome::Loaded);
+    QVERIFY2(g_looked, "the derivation ran while the program served its events");
+    QVERIFY(seen);
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+QTEST_MAIN(FileProtectionTest)
+#include "tst_file_protection.moc"
