@@ -28,13 +28,15 @@ inline constexpr std::uint32_t kMaxKdfLanes = 16;
 inline constexpr std::size_t kKdfSaltBytes = 16;
 inline constexpr std::size_t kDerivedKeyBytes = 32;
 
-// Empty when the parameters are within the floor and the ceilings; otherwise the reason in
+// Empty when the parameters are within the floor and the ceilings (memory, passes, memory
+// times passes, lanes, and at most half of this machine's memory); otherwise the reason in
 // words for the user (for example "it asks for 8192 MiB of memory; at most 4096 MiB is
-// accepted"). Pure: nothing is allocated.
+// accepted"). Nothing is allocated.
 std::string kdfParamsRefusal(const KdfParams &params);
 
-// The cost for a newly set password, measured on this machine (a short calibration, done once
-// per run and then remembered): never below the floor.
+// The cost for a newly set password: 256 MiB (less on a machine under 2 GiB), two lanes, and
+// as many passes as make one derivation cost about one second of CPU time here (a probe
+// derivation, done once per run and then remembered); never below the floor.
 KdfParams measuredKdfParams();
 // The cost of the no-password slot: its key is public, so no cost protects it; the floor keeps
 // its opening quick.

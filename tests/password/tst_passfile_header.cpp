@@ -1,7 +1,12 @@
 #include "core/platform/RandomSource.h"
 #include "password/PassFileHeader.h"
 #include "store/Cipher.h"
+#include "store/FileKeys.h"
 #include "store/FixedValues.h"
+#include "store/Holders.h"
+#include "store/LegacyPassFile.h"
+#include "store/PassFile.h"
+#include "support/FifoSwap.h"
 #include "support/ReadOnlyFolder.h"
 
 #include <QTemporaryDir>
@@ -30,6 +35,27 @@ std::string bytesOf(const fs::path &path)
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
+struct Seeded : RandomSource {
+    std::mt19937 gen { 7 };
+    double uniform() override { return std::uniform_real_distribution<>(0, 1)(gen); }
+};
+
+// A password file of either format with password "Secret1", question "Pet?" and, when an
+// answer is given, recovery by it.
+std::string passFile(bool isProtected, const std::string &answer)
+{
+    Holders h;
+    h.txtAdmin = "Secret1";
+    h.txtQuestion = "Pet?";
+    h.txtAnswer = answer;
+    h.txtDefaults = "101A00";
+    Seeded random;
+    if (!isProtected)
+        return LegacyPassFileBytes(h, random);
+    MakeKeys(h);
+    return PassFileBytes(h).value_or(std::string());
+}
+
 } // namespace
 
 class PassFileHeaderTest : public QObject
@@ -40,6 +66,11 @@ private slots:
     void leadingLines();
     void missingFileHasNoLines();
     void defaultsNeedEightLines();
+    void headerReadBeforeAnyPassword_data();
+    void headerReadBeforeAnyPassword();
+    void recovery_data();
+    void recovery();
+    void headerReadsNeverBlockOnFifo();
     void setAsideNeverReplaces();
     void setAsideFailureKeepsTheFile();
 };
@@ -94,6 +125,88 @@ void PassFileHeaderTest::defaultsNeedEightLines()
 
     writeBytes(file, bytes + EncryptText("101A00", fixed::kFixedKey, 0, random) + "\r\n");
     QCOMPARE(storedDefaults(file), std::optional<std::string>("101A00"));
+}
+
+void PassFileHeaderTest::headerReadBeforeAnyPassword_data()
+{
+    QTest::addColumn<bool>("isProtected");
+    QTest::addColumn<std::string>("answer");
+    QTest::newRow("old format") << false << std::string("Rex");
+    QTest::newRow("protected, with recovery") << true << std::string("Rex");
+    QTest::newRow("protected, no recovery") << true << std::string();
+}
+
+void PassFileHeaderTest::headerReadBeforeAnyPassword()
+{
+    QFETCH(bool, isProtected);
+    QFETCH(std::string, answer);
+    QTemporaryDir dir;
+    const fs::path file = fs::path(dir.path().toStdString()) / "Pw.kvn";
+    writeBytes(file, passFile(isProtected, answer));
+    const auto header = readStoredHeader(file);
+    QVERIFY(header);
+    QCOMPARE(header->isProtected, isProtected);
+    QCOMPARE(header->question, std::optional<std::string>("Pet?"));
+    QCOMPARE(header->defaults, std::optional<std::string>("101A00"));
+    QCOMPARE(header->hasRecovery, !answer.empty());
+    QCOMPARE(storedDefaults(file), std::optional<std::string>("101A00"));
+}
+
+void PassFileHeaderTest::recovery_data()
+{
+    QTest::addColumn<bool>("isProtected");
+    QTest::addColumn<std::string>("storedAnswer");
+    QTest::addColumn<std::string>("answer");
+    QTest::addColumn<int>("result");
+    using R = Recovery::Result;
+    for (const bool p : { false, true }) {
+        const char *format = p ? "protected: " : "old format: ";
+        QTest::addRow("%sright answer", format) << p << std::string("Rex") << std::string("Rex")
+                                                << int(R::Recovered);
+        QTest::addRow("%swrong answer", format) << p << std::string("Rex") << std::string("Max")
+                                                << int(R::WrongAnswer);
+        QTest::addRow("%sanswer in another case", format)
+            << p << std::string("Rex") << std::string("rex") << int(R::WrongAnswer);
+    }
+    QTest::newRow("protected: no recovery") << true << std::string() << std::string("Rex")
+                                            << int(R::NoRecovery);
+}
+
+void PassFileHeaderTest::recovery()
+{
+    QFETCH(bool, isProtected);
+    QFETCH(std::string, storedAnswer);
+    QFETCH(std::string, answer);
+    QFETCH(int, result);
+    QTemporaryDir dir;
+    const fs::path file = fs::path(dir.path().toStdString()) / "Pw.kvn";
+    writeBytes(file, passFile(isProtected, storedAnswer));
+    const Recovery recovery = recoverPassword(file, answer);
+    QCOMPARE(int(recovery.result), result);
+    QCOMPARE(recovery.password,
+             std::string(result == int(Recovery::Result::Recovered) ? "Secret1" : ""));
+}
+
+void PassFileHeaderTest::headerReadsNeverBlockOnFifo()
+{
+    QTemporaryDir dir;
+    const fs::path file = fs::path(dir.path().toStdString()) / "Pw.kvn";
+    // "I Forgot My Password" and the window's load read the header before any password.
+    const auto read = [&] {
+        readStoredHeader(file);
+        readLeadingLines(file, 3);
+        recoverPassword(file, "Rex");
+    };
+    for (const bool isProtected : { false, true }) {
+        // The swap may leave a FIFO at the name.
+        fs::remove(file);
+        QVERIFY(test::readsNeverBlockOnSwappedFifo(file, passFile(isProtected, "Rex"), read, 200,
+                                                   std::chrono::seconds(20)));
+    }
+    fs::remove(file);
+    QCOMPARE(::mkfifo(file.c_str(), 0600), 0);
+    QVERIFY(!readStoredHeader(file));
+    QCOMPARE(recoverPassword(file, "Rex").result, Recovery::Result::Unreadable);
 }
 
 void PassFileHeaderTest::setAsideNeverReplaces()
