@@ -1,5 +1,6 @@
 #include "store/PasswordImport_frm.h"
 
+#include "core/BusyWork.h"
 #include "core/EntryListModel.h"
 #include "core/Globals.h"
 #include "core/HelpTexts.h"
@@ -188,8 +189,10 @@ void PasswordImport_frm::onOKClicked()
 
     // A password with a character the code page cannot hold can be no file's password.
     const std::optional<std::string> password = typedText(txtImportPassword->text());
-    ImportRead read = password ? ReadImportFile(file.bytes, *password)
-                               : ImportRead {ImportRead::Status::Unrecognized, {}, 0, {}};
+    // A protected file runs a key derivation: the window keeps painting under a wait cursor.
+    ImportRead read = password
+        ? whileBusy([&file, &password] { return ReadImportFile(file.bytes, *password); })
+        : ImportRead {ImportRead::Status::Unrecognized, {}, 0, {}};
     switch (read.status) {
     case ImportRead::Status::Empty:
         return;

@@ -12,6 +12,7 @@
 #include "store/FixedValues.h"
 #include "store/KeyDerivation.h"
 #include "support/CheapKeyDerivation.h"
+#include "support/DerivationWatch.h"
 #include "support/TestText.h"
 
 #include <QApplication>
@@ -105,6 +106,7 @@ private slots:
     void settingsClaimingNoPassword();
     void damagedBodyOffersAFreshStart();
     void recoveryOfAFileWithoutIt();
+    void recoveryShowsThePassword();
     void derivationShownInTheWindow();
 };
 
@@ -160,7 +162,12 @@ void FileProtectionTest::oldFileIsConverted()
         typeWhenAsked(f.desk, QString::fromStdString(password));
     script(f.desk, dialogue);
 
-    QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::Loaded);
+    {
+        // The new keys are made under the wait cursor.
+        DerivationWatch watch;
+        QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::Loaded);
+        QVERIFY(watch.allShown());
+    }
 
     QCOMPARE(shownBoxes(f.desk), describe(dialogue));
     QCOMPARE(f.desk.pendingAnswers(), 0);
@@ -291,6 +298,34 @@ void FileProtectionTest::recoveryOfAFileWithoutIt()
 
     QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::Loaded);
     QCOMPARE(shownBoxes(f.desk), describe(Dialogue { shows(msg::kNoRecoverySlot) }));
+}
+
+// Recovery on a protected file gives the password back and fills it in, its derivations under
+// the wait cursor; the password then unlocks.
+void FileProtectionTest::recoveryShowsThePassword()
+{
+    PasswordFixture f;
+    f.writePassFile(kPassword, cp(kQuestion.toUtf8().constData()), cp(kAnswer.toUtf8().constData()),
+        "100000", { "first" });
+    QString filledIn;
+    f.desk.atNextWait([&filledIn] {
+        AdminPass_frm *w = openWindow();
+        QVERIFY(w);
+        w->cmdForgot->click();
+        filledIn = w->txtAdminPass->text();
+        w->cmdOK->click();
+    });
+    const Dialogue dialogue { asks(msg::recoveryPrompt(kQuestion), kAnswer),
+        shows(msg::passwordRecovered(QString::fromStdString(kPassword))) };
+    script(f.desk, dialogue);
+    DerivationWatch watch;
+
+    QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::Loaded);
+
+    QVERIFY(watch.allShown());
+    QCOMPARE(shownBoxes(f.desk), describe(dialogue));
+    QCOMPARE(filledIn, QString::fromStdString(kPassword));
+    QCOMPARE(f.holders().lstDesc.size(), std::size_t(1));
 }
 
 // The key derivation of the unlock runs while the password window still shows, under a wait

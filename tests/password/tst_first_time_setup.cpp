@@ -1,6 +1,7 @@
 #include "Dialogue.h"
 #include "PasswordFixture.h"
 #include "store/FileKeys.h"
+#include "support/DerivationWatch.h"
 #include "password/StartupPassword.h"
 #include "support/TestText.h"
 
@@ -114,7 +115,10 @@ void FirstTimeSetupTest::setupChain()
 
     PasswordFixture f;
     script(f.desk, dialogue);
+    DerivationWatch watch;
     QCOMPARE(RunFirstTimeSetup(*f.main), completed);
+    QCOMPARE(watch.allShown(), completed);
+    QCOMPARE(watch.derivations() > 0, completed);
 
     QCOMPARE(shownBoxes(f.desk), describe(dialogue));
     QCOMPARE(f.desk.pendingAnswers(), 0);

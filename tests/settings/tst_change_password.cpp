@@ -1,4 +1,5 @@
 #include "store/FileKeys.h"
+#include "support/DerivationWatch.h"
 #include "password/ChangePassword.h"
 #include "store/Holders.h"
 #include "support/ScriptedDesktop.h"
@@ -161,7 +162,11 @@ void ChangePasswordTest::chain()
     holders.txtQuestion = "Old question?";
     holders.txtAnswer = "Old answer";
 
+    DerivationWatch watch;
     QCOMPARE(ChangePassword(holders), changed);
+    // The keys are made under the wait cursor; a change given up derives nothing.
+    QCOMPARE(watch.allShown(), changed);
+    QCOMPARE(watch.derivations() > 0, changed);
     QCOMPARE(shown(desk), boxes);
     QCOMPARE(QString::fromStdString(holders.txtAdmin), password);
     QCOMPARE(QString::fromStdString(holders.txtQuestion), question);

@@ -3,6 +3,7 @@
 #include "core/ToolkitColour.h"
 #include "settings/DefaultsString.h"
 #include "store/FileKeys.h"
+#include "support/DerivationWatch.h"
 #include "store/FixedValues.h"
 #include "support/WindowManager.h"
 
@@ -316,9 +317,11 @@ void SettingsWindowTest::noPassword()
     for (const QString &t : typed)
         t == QStringLiteral("<shown>") ? f.desk.acceptShown() : f.desk.type(t);
     w->chkNoPassword->click();
+    DerivationWatch watch;
     w->cmdClose->click();
 
     QCOMPARE(boxTitles(f.desk), boxes);
+    QCOMPARE(watch.allShown(), newAdmin != admin);
     QCOMPARE(QString::fromStdString(f.holders().txtDefaults), written);
     QCOMPARE(QString::fromLatin1(f.holders().txtAdmin.c_str()), newAdmin);
     QCOMPARE(QString::fromStdString(f.holders().txtQuestion), newQuestion);

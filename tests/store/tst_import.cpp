@@ -3,6 +3,7 @@
 #include "core/MainFixture.h"
 #include "settings/Defaults_frm.h"
 #include "store/LegacyPassFile.h"
+#include "support/DerivationWatch.h"
 #include "store/Cipher.h"
 #include "store/ImportReader.h"
 #include "store/PasswordImport_frm.h"
@@ -138,6 +139,8 @@ private slots:
     void selectedEntriesAreAppendedInFileOrder();
     void nothingSelectedKeepsTheWindowOpen();
     void emptyBoxOpensANoPasswordFile();
+    void protectedFiles_data();
+    void protectedFiles();
     void ownFileDuplicates();
     void cancelInBothLayouts_data();
     void cancelInBothLayouts();
@@ -244,6 +247,64 @@ void TstImport::nothingSelectedKeepsTheWindowOpen()
               },
               [](PasswordImport_frm &w) { w.cmdCancel->click(); }});
     QCOMPARE(t.shown(), boxes({kNoneSelected, kNoneSelected}));
+    QCOMPARE(t.f.holders().lstDesc, t.before);
+}
+
+void TstImport::protectedFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // the box shown, empty when the entries are listed
+    const QString other = QString::fromLatin1(kOtherPassword);
+    QTest::newRow("its own password") << "plain" << other << QString();
+    QTest::newRow("kept without a password, empty box") << "no password" << QString() << QString();
+    QTest::newRow("wrong password") << "plain" << QStringLiteral("other9") << described(kWrong);
+    QTest::newRow("header changed") << "question changed" << other
+                                    << "its header was changed outside Keyvane";
+    QTest::newRow("entries damaged") << "body changed" << other << "its entries are damaged";
+}
+
+// A backup in the protected format imports with the password typed for it, its derivation under
+// the wait cursor; a file the password opens but that cannot be taken says why.
+void TstImport::protectedFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    ImportFixture t;
+    Holders h;
+    h.txtAdmin = kind == "no password" ? std::string(fixed::kNoPasswordKey) : kOtherPassword;
+    h.txtQuestion = "Other question";
+    h.lstDesc = lines({"One", "Two"});
+    QVERIFY(SavePassFile(t.source, h, t.f.desk.platform().files()).ok);
+    std::string bytes = bytesOf(t.source);
+    if (kind == "question changed")
+        bytes[bytes.find("Other question")] = 'o';
+    else if (kind == "body changed")
+        bytes[bytes.size() - 30] ^= 0x01;
+    std::ofstream(t.source, std::ios::binary | std::ios::trunc) << bytes;
+
+    std::vector<std::string> listed;
+    int derivations = 0;
+    bool shown = false;
+    t.import(t.sourceText, {[&](PasswordImport_frm &w) {
+                 DerivationWatch watch;
+                 typePassword(w, typed);
+                 derivations = watch.derivations();
+                 shown = watch.allShown();
+                 listed = w.entries();
+                 QCOMPARE(w.inListLayout(), refusal.isEmpty());
+                 w.cmdCancel->click();
+             }});
+    QVERIFY(shown);
+    QCOMPARE(derivations, 1);
+    const QString message = refusal.startsWith(u'[')
+        ? refusal
+        : described(msg::Box {QStringLiteral("The file %1 cannot be imported: %2.")
+                                  .arg(t.sourceText, refusal),
+                              QStringLiteral("Can't Import"), MsgIcon::Exclamation});
+    QCOMPARE(t.shown(), refusal.isEmpty() ? QStringList() : QStringList {message});
+    QCOMPARE(listed, refusal.isEmpty() ? h.lstDesc : std::vector<std::string>());
     QCOMPARE(t.f.holders().lstDesc, t.before);
 }
 
