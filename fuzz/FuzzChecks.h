@@ -63,4 +63,14 @@ std::string checkEntryLine(std::string_view line);
 // again whole and unchanged.
 std::string checkImport(std::string_view data);
 
+// Protected-file input: the password-file input above, with the key as the password (empty:
+// the no-password key). Flag bit 0 makes the rest [question length][question][Defaults length]
+// [Defaults][body plain text], which the writer seals into a valid file under that key (with a
+// recovery slot when the key's length is odd), so the fuzzer reaches the body's decoder;
+// otherwise the rest is the file. A refused file changes no holder (refused parameters say
+// why); a sealed file opens (or is corrupt in its entries); the import agrees with the load;
+// an opened file, saved under the keys it was opened with, opens to the same holders with its
+// recovery slot written back as read.
+std::string checkProtected(std::string_view data);
+
 } // namespace kv::fuzz

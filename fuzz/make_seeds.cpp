@@ -8,8 +8,10 @@
 #include "store/EntryLine.h"
 #include "store/FixedValues.h"
 #include "store/Holders.h"
+#include "store/FileKeys.h"
+#include "store/LegacyPassFile.h"
 #include "store/PassFile.h"
-#include "support/MemoryFiles.h"
+#include "store/ProtectedFormat.h"
 #include "support/SplitMixRandom.h"
 
 #include <cstdio>
@@ -29,12 +31,39 @@ void writeSeed(const std::filesystem::path &path, const std::string &bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A file of the old format, as earlier builds wrote it: the load and import targets fuzz the
+// reader of those files.
 std::string savedFile(const Holders &holders)
 {
-    fuzz::MemoryFiles files;
     fuzz::SplitMixRandom random(holders.lstDesc.size());
-    SavePassFile("Pw.kvn", holders, files);
-    return files.contents("Pw.kvn");
+    return LegacyPassFileBytes(holders, random);
+}
+
+// A file of the protected format, with keys made by the cheap stand-in derivation that the
+// fuzz targets and the tests open files with.
+std::string protectedFile(Holders holders)
+{
+    MakeKeys(holders);
+    return PassFileBytes(holders).value_or(std::string());
+}
+
+// The protected target's sealed input: the texts and the body's plain text, which the check
+// seals into a file itself.
+std::string sealedInput(const Holders &holders)
+{
+    protectedformat::Body body;
+    body.reserved = holders.reserved;
+    for (const std::string &line : holders.lstDesc)
+        body.storedLines.push_back(entryline::toStored(line));
+    std::string rest;
+    for (const std::string &text : { holders.txtQuestion, holders.txtDefaults }) {
+        rest += char(text.size());
+        rest += text;
+    }
+    std::string plain = protectedformat::encodeBody(body);
+    // The check pads the plain text again; trailing zeros only cost executions.
+    plain.erase(plain.find_last_not_of('\0') + 1);
+    return rest + plain;
 }
 
 Holders sampleHolders(std::string key)
@@ -63,7 +92,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    for (const char *target : { "decrypt", "load", "import", "script", "entryline" })
+    for (const char *target : { "decrypt", "load", "import", "protected", "script", "entryline" })
         std::filesystem::create_directories(root / target);
     fuzz::SplitMixRandom random;
 
@@ -129,6 +158,18 @@ int main(int argc, char **argv)
     writeSeed(root / "import" / "wrong-key", fuzz::encodeLoadInput({ false, "Admin", fullFile }));
     writeSeed(root / "import" / "long-line",
               fuzz::encodeLoadInput({ false, "admin", savedFile(longFile) }));
+
+    // The protected reader: whole files (header, slots, sealed body) and sealed bodies.
+    const std::string protectedFull = protectedFile(full);
+    writeSeed(root / "protected" / "full", fuzz::encodeLoadInput({ false, "admin", protectedFull }));
+    writeSeed(root / "protected" / "wrong-key",
+              fuzz::encodeLoadInput({ false, "Admin", protectedFull }));
+    writeSeed(root / "protected" / "no-password",
+              fuzz::encodeLoadInput({ false, "", protectedFile(bare) }));
+    writeSeed(root / "protected" / "sealed-body",
+              fuzz::encodeLoadInput({ true, "admin", sealedInput(full) }));
+    writeSeed(root / "protected" / "sealed-body-recovery",
+              fuzz::encodeLoadInput({ true, "admin1", sealedInput(full) }));
 
     const struct {
         const char *name;

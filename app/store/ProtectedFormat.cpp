@@ -9,7 +9,6 @@ namespace kv::protectedformat {
 
 namespace {
 
-constexpr std::size_t kParamsBytes = 12;
 constexpr std::size_t kAdminSealedBytes = kNonceBytes + kFileKeyBytes + kTagBytes;
 constexpr std::size_t kRecoverySealedBytes = kNonceBytes + kRecoveryPlainBytes + kTagBytes;
 // Offset of the header length field.
@@ -332,8 +331,22 @@ std::optional<KeySlot> sealSlot(int slotNumber, std::string_view password, const
     return slot;
 }
 
-std::string writeFile(const FileKeys &keys, std::string_view question, std::string_view defaults,
-                      const Body &body)
+std::string encodeBody(const Body &body)
+{
+    std::string plain;
+    for (const std::string &value : body.reserved)
+        putText(plain, value);
+    putU32(plain, std::uint32_t(body.storedLines.size()));
+    for (const std::string &line : body.storedLines)
+        putText(plain, line);
+    const std::size_t blocks
+        = std::max<std::size_t>(1, (plain.size() + kBodyBlockBytes - 1) / kBodyBlockBytes);
+    plain.resize(blocks * kBodyBlockBytes, '\0');
+    return plain;
+}
+
+std::string sealFile(const FileKeys &keys, std::string_view question, std::string_view defaults,
+                     std::string_view plain)
 {
     std::string header(reinterpret_cast<const char *>(kMagic.data()), kMagic.size());
     putU16(header, kVersion);
@@ -363,21 +376,20 @@ std::string writeFile(const FileKeys &keys, std::string_view question, std::stri
     const auto mac = headerMac(header, keys.fileKey);
     putBytes(header, mac.data(), mac.size());
 
-    std::string plain;
-    for (const std::string &value : body.reserved)
-        putText(plain, value);
-    putU32(plain, std::uint32_t(body.storedLines.size()));
-    for (const std::string &line : body.storedLines)
-        putText(plain, line);
-    const std::size_t blocks = std::max<std::size_t>(1, (plain.size() + kBodyBlockBytes - 1) / kBodyBlockBytes);
-    plain.resize(blocks * kBodyBlockBytes, '\0');
-
     const SecretBytes key = subkey(keys.fileKey, kBodySubkey, kBodyContext);
     std::string file = header;
     file.resize(header.size() + plain.size() + kTagBytes);
     crypto_aead_xchacha20poly1305_ietf_encrypt(
         reinterpret_cast<unsigned char *>(file.data() + header.size()), nullptr, bytesOf(plain),
         plain.size(), bytesOf(header), header.size(), nullptr, nonce.data(), key.data());
+    return file;
+}
+
+std::string writeFile(const FileKeys &keys, std::string_view question, std::string_view defaults,
+                      const Body &body)
+{
+    std::string plain = encodeBody(body);
+    std::string file = sealFile(keys, question, defaults, plain);
     sodium_memzero(plain.data(), plain.size());
     return file;
 }

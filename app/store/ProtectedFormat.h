@@ -101,8 +101,14 @@ std::optional<KeySlot> sealSlot(int slotNumber, std::string_view password, const
 // The recovery slot's plain text for an admin password (at most kMaxRecoverablePassword).
 SecretBytes recoveryPlainText(std::string_view adminPassword);
 
-// The whole file under these keys, with a fresh body nonce.
+// The whole file under these keys, with a fresh body nonce: sealFile over encodeBody.
 std::string writeFile(const FileKeys &keys, std::string_view question, std::string_view defaults,
                       const Body &body);
+// The body's plain text, padded with zeros to whole blocks.
+std::string encodeBody(const Body &body);
+// The header and the sealed body for a plain text of whole blocks. Texts longer than 65,535
+// bytes are cut there (no window lets one be typed).
+std::string sealFile(const FileKeys &keys, std::string_view question, std::string_view defaults,
+                     std::string_view plain);
 
 } // namespace kv::protectedformat

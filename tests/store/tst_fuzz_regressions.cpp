@@ -43,7 +43,8 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("path");
         for (const QString kind : { "regressions", "seeds" })
-            for (const QString target : { "decrypt", "load", "import", "script", "entryline" }) {
+            for (const QString target :
+                 { "decrypt", "load", "import", "protected", "script", "entryline" }) {
                 const QDir dir(kFuzzDir + "/" + kind + "/" + target);
                 for (const QString &name : dir.entryList(QDir::Files, QDir::Name))
                     QTest::newRow(qPrintable(kind + "/" + target + "/" + name))
@@ -58,6 +59,7 @@ private slots:
         const std::string fault = target == "decrypt" ? fuzz::checkDecrypt(input)
             : target == "load"                        ? fuzz::checkLoad(input)
             : target == "import"                      ? fuzz::checkImport(input)
+            : target == "protected"                   ? fuzz::checkProtected(input)
             : target == "script"                      ? fuzz::checkScript(input)
                                                       : fuzz::checkEntryLine(input);
         QVERIFY2(fault.empty(), fault.c_str());
