@@ -5,6 +5,7 @@
 
 #include "Journey.h"
 
+#include "password/PassFileHeader.h"
 #include "store/EntryLine.h"
 #include "store/FixedValues.h"
 #include "store/Holders.h"
@@ -129,8 +130,13 @@ void TestStartupE2E::firstRunCreatesThePasswordFileAtExit()
     QVERIFY(m_journey->click(*main, kExit));
     QVERIFY(Journey::finished(kvane));
 
-    const QByteArray bytes = readAll(m_passFile);
-    QCOMPARE(bytes.count("\r\n"), 8);
+    // A protected file, opened by the password set in the first run.
+    const auto header = kv::readStoredHeader(QFile::encodeName(m_passFile).toStdString());
+    QVERIFY(header && header->isProtected && header->hasRecovery);
+    kv::Holders saved;
+    saved.txtPath = QFile::encodeName(m_passFile).toStdString();
+    saved.txtAdmin = kPassword;
+    QCOMPARE(kv::LoadPassFile(saved), kv::LoadResult::GoodPassword);
     struct stat st {
     };
     QCOMPARE(::stat(QFile::encodeName(m_passFile).constData(), &st), 0);

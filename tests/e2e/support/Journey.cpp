@@ -5,6 +5,7 @@
 #include "core/platform/qt/QtFileServices.h"
 #include "core/platform/wayland/WaylandModule.h"
 #include "store/Cp1252.h"
+#include "store/LegacyPassFile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -179,13 +180,24 @@ QString copyProgram(const QTemporaryDir &folder, const QString &program)
     return copy;
 }
 
+namespace {
+
+class SystemRandom : public RandomSource {
+public:
+    double uniform() override { return QRandomGenerator::system()->generateDouble(); }
+};
+
+} // namespace
+
+SaveResult writeOldPassFile(const QString &path, const Holders &holders)
+{
+    SystemRandom random;
+    return QtFileServices().writeFile(QFile::encodeName(path).toStdString(),
+                                      LegacyPassFileBytes(holders, random));
+}
+
 SaveResult writePassFile(const QString &path, const Holders &holders)
 {
-    class SystemRandom : public RandomSource {
-    public:
-        double uniform() override { return QRandomGenerator::system()->generateDouble(); }
-    };
-    SystemRandom random;
     QtFileServices files;
     return SavePassFile(QFile::encodeName(path).toStdString(), holders, files);
 }

@@ -102,6 +102,8 @@ QString copyProgram(const QTemporaryDir &folder, const QString &program);
 // Writes a password file at the path as the program writes one, its salts drawn from the
 // system's random source.
 SaveResult writePassFile(const QString &path, const Holders &holders);
+// The same in the old line-cipher format, as earlier builds wrote their files.
+SaveResult writeOldPassFile(const QString &path, const Holders &holders);
 
 // Every printable character of the code page that a password can hold (all from 32 to 255
 // but the field separator "¥" and the codes the page leaves unassigned), as UTF-8.
