@@ -5,6 +5,7 @@
 #include "core/platform/qt/QtPlatform.h"
 #include "store/Cipher.h"
 #include "store/EntryLine.h"
+#include "store/FileKeys.h"
 #include "store/Holders.h"
 #include "store/ImportReader.h"
 #include "store/PassFile.h"
@@ -42,6 +43,9 @@ Holders fullHolders(std::size_t entries)
     holders.lstDesc.reserve(entries);
     for (std::size_t i = 0; i < entries; ++i)
         holders.lstDesc.push_back(fullSizeEntryLine(i));
+    // Keys made once, as where a password is set: the saves measured run no key derivation.
+    if (const std::string error = MakeKeys(holders); !error.empty())
+        throw std::runtime_error(error);
     return holders;
 }
 

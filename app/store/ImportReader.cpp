@@ -22,40 +22,39 @@ void take(ImportRead &read, std::string_view storedLine)
         ++read.skipped;
 }
 
+ImportRead refused(std::string reason)
+{
+    ImportRead read;
+    read.status = ImportRead::Status::Refused;
+    read.reason = std::move(reason);
+    return read;
+}
+
 ImportRead readProtected(std::string_view bytes, std::string_view key)
 {
     using Status = protectedformat::Unlocked::Status;
-    ImportRead read;
     const protectedformat::Unlocked file = protectedformat::unlock(bytes, key);
     switch (file.status) {
     case Status::Opened:
         break;
-    case Status::WrongPassword:
+    case Status::WrongPassword: {
+        ImportRead read;
         read.status = ImportRead::Status::Unrecognized;
         return read;
+    }
     case Status::HeaderChanged:
-        read.status = ImportRead::Status::Refused;
-        read.reason = "its header was changed outside Keyvane";
-        return read;
+        return refused("its header was changed outside Keyvane");
     case Status::ParametersRefused:
-        read.status = ImportRead::Status::Refused;
-        read.reason = "its key derivation settings are not accepted: " + file.reason;
-        return read;
+        return refused("its key derivation settings are not accepted: " + file.reason);
     case Status::Damaged:
-        read.status = ImportRead::Status::Refused;
-        read.reason = "it is damaged";
-        return read;
+        return refused("it is damaged");
     case Status::Unreadable:
-        read.status = ImportRead::Status::Refused;
-        read.reason = file.reason;
-        return read;
+        return refused(file.reason);
     }
     const std::optional<protectedformat::Body> body = protectedformat::openBody(bytes, file);
-    if (!body) {
-        read.status = ImportRead::Status::Refused;
-        read.reason = "its entries are damaged";
-        return read;
-    }
+    if (!body)
+        return refused("its entries are damaged");
+    ImportRead read;
     read.status = ImportRead::Status::Listed;
     for (const std::string &line : body->storedLines)
         take(read, line);

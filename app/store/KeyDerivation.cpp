@@ -9,6 +9,7 @@
 #include <cmath>
 #include <mutex>
 
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -31,6 +32,19 @@ constexpr std::uint64_t kSmallMachineKiB = std::uint64_t(2) * 1024 * 1024;
 // The most work a file may ask for, as memory times passes (about 12 CPU seconds on the machine
 // this was measured on): a hostile header cannot keep an unlock busy for minutes.
 constexpr std::uint64_t kMaxWorkKiBPasses = std::uint64_t(16) * 1024 * 1024;
+
+// libargon2's derivation, loaded at its first use so that the program's start pays nothing for
+// it. From the system's library path, as any linked library would be.
+using Argon2idContextFunction = int (*)(argon2_context *);
+Argon2idContextFunction argon2idContext()
+{
+    static const Argon2idContextFunction function = []() -> Argon2idContextFunction {
+        void *library = ::dlopen("libargon2.so.1", RTLD_NOW | RTLD_LOCAL);
+        return library ? reinterpret_cast<Argon2idContextFunction>(::dlsym(library, "argon2id_ctx"))
+                       : nullptr;
+    }();
+    return function;
+}
 
 std::string mib(std::uint64_t kib)
 {
@@ -137,7 +151,8 @@ bool argon2idDerive(std::string_view password, const unsigned char *salt,
     context.lanes = params.lanes;
     context.threads = std::uint32_t(std::clamp<long>(cores, 1, long(params.lanes)));
     context.version = ARGON2_VERSION_13;
-    return argon2id_ctx(&context) == ARGON2_OK;
+    const Argon2idContextFunction derive = argon2idContext();
+    return derive && derive(&context) == ARGON2_OK;
 }
 
 bool deriveKey(std::string_view password, const unsigned char *salt, const KdfParams &params,
@@ -149,6 +164,11 @@ bool deriveKey(std::string_view password, const unsigned char *salt, const KdfPa
         return false;
     }
     const KeyDerivationFunction standIn = g_derivation.load();
+    if (!standIn && !argon2idContext()) {
+        if (error)
+            *error = "its key derivation library (libargon2.so.1) cannot be loaded";
+        return false;
+    }
     if ((standIn ? standIn : &argon2idDerive)(password, salt, params, out))
         return true;
     if (error)

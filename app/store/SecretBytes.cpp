@@ -2,11 +2,41 @@
 
 #include <sodium.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <new>
 #include <utility>
 
 namespace kv {
+
+namespace {
+
+// Every secret alive, so that one still held when the program ends (a window never destroyed,
+// a key held by a holder that outlives main) is wiped at exit all the same.
+struct LiveSecrets {
+    std::mutex mutex;
+    std::map<unsigned char *, std::size_t> secrets;
+};
+
+LiveSecrets &liveSecrets()
+{
+    // Never destroyed: it is still needed by the wipe at exit, after static destructors may run.
+    static LiveSecrets *const live = [] {
+        auto *made = new LiveSecrets;
+        std::atexit([] {
+            LiveSecrets &all = liveSecrets();
+            const std::lock_guard lock(all.mutex);
+            for (const auto &[data, size] : all.secrets)
+                sodium_memzero(data, size);
+        });
+        return made;
+    }();
+    return *live;
+}
+
+} // namespace
 
 bool sodiumReady()
 {
@@ -26,6 +56,9 @@ SecretBytes::SecretBytes(std::size_t size)
         throw std::bad_alloc();
     m_size = size;
     sodium_memzero(m_data, m_size);
+    LiveSecrets &live = liveSecrets();
+    const std::lock_guard lock(live.mutex);
+    live.secrets.emplace(m_data, m_size);
 }
 
 SecretBytes::SecretBytes(std::string_view text)
@@ -59,8 +92,14 @@ SecretBytes::~SecretBytes()
 void SecretBytes::release()
 {
     // sodium_free wipes the bytes before it unlocks and frees them.
-    if (m_data)
+    if (m_data) {
+        LiveSecrets &live = liveSecrets();
+        {
+            const std::lock_guard lock(live.mutex);
+            live.secrets.erase(m_data);
+        }
         sodium_free(m_data);
+    }
     m_data = nullptr;
     m_size = 0;
 }

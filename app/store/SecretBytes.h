@@ -6,7 +6,8 @@
 namespace kv {
 
 // A secret (a key, a password) in memory that libsodium guards: locked so it never reaches
-// swap, fenced by guard pages, and wiped when the holder goes away. Move-only, so a secret is
+// swap, fenced by guard pages, and wiped when the holder goes away, or at the program's exit
+// for one still held then. Move-only, so a secret is
 // never copied into ordinary memory by accident. The bytes are a code-page string for a
 // password or raw bytes for a key.
 class SecretBytes {

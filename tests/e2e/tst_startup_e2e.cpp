@@ -5,11 +5,11 @@
 
 #include "Journey.h"
 
-#include "password/PassFileHeader.h"
 #include "store/EntryLine.h"
 #include "store/FixedValues.h"
 #include "store/Holders.h"
 #include "store/PassFile.h"
+#include "store/ProtectedFormat.h"
 #include "support/ReadOnlyFile.h"
 
 #include <QDir>
@@ -130,13 +130,14 @@ void TestStartupE2E::firstRunCreatesThePasswordFileAtExit()
     QVERIFY(m_journey->click(*main, kExit));
     QVERIFY(Journey::finished(kvane));
 
-    // A protected file, opened by the password set in the first run.
-    const auto header = kv::readStoredHeader(QFile::encodeName(m_passFile).toStdString());
-    QVERIFY(header && header->isProtected && header->hasRecovery);
-    kv::Holders saved;
-    saved.txtPath = QFile::encodeName(m_passFile).toStdString();
-    saved.txtAdmin = kPassword;
-    QCOMPARE(kv::LoadPassFile(saved), kv::LoadResult::GoodPassword);
+    // The program's own file is protected, and opens with the password under the real key
+    // derivation.
+    QVERIFY(kv::protectedformat::looksProtected(readAll(m_passFile).toStdString()));
+    kv::Holders back;
+    back.txtPath = QFile::encodeName(m_passFile).toStdString();
+    back.txtAdmin = kPassword;
+    QCOMPARE(kv::LoadPassFile(back), kv::LoadResult::GoodPassword);
+    QVERIFY(!back.chkOldFormat);
     struct stat st {
     };
     QCOMPARE(::stat(QFile::encodeName(m_passFile).constData(), &st), 0);

@@ -9,6 +9,7 @@
 #include "support/ReadOnlyFolder.h"
 #include "support/ScriptedDesktop.h"
 #include "support/SmallDisk.h"
+#include "support/SampleHolders.h"
 #include "support/TestText.h"
 
 #include <QtTest>
@@ -20,6 +21,7 @@
 
 using namespace kv;
 using kv::test::cp;
+using kv::test::sampleHolders;
 
 namespace {
 
@@ -40,23 +42,6 @@ std::vector<std::string> lines(const std::string &bytes)
     return result;
 }
 
-Holders sampleHolders()
-{
-    Holders h;
-    h.txtAdmin = "Secret1";
-    h.txtQuestion = cp("Name of the café?");
-    h.txtAnswer = "Rex";
-    h.txtDefaults = "110A21";
-    h.reserved = {"r1", "", cp("r¥3"), "r4"};
-    h.lstDesc = {
-        entryline::build(
-            {"Bank", "me", "pw", cp("{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}"), "", 'P'}),
-        entryline::build({cp("Ünïcode ¤"), "", "only-pass", "{@PASSWORD@}", "", 'P'}),
-        entryline::build({std::string(500, 'd'), std::string(40, 'u'), std::string(40, 'p'),
-                          std::string(300, 'k'), "https://example.com/login", 'W'}),
-    };
-    return h;
-}
 
 } // namespace
 

@@ -9,15 +9,19 @@
 #include "store/ProtectedFormat.h"
 #include "support/CheapKeyDerivation.h"
 #include "support/SplitMixRandom.h"
+#include "support/SampleHolders.h"
 #include "support/TestText.h"
 
 #include <QtTest>
+
+#include <sodium.h>
 
 #include <atomic>
 #include <set>
 
 using namespace kv;
 using kv::test::cp;
+using kv::test::sampleHolders;
 
 namespace {
 
@@ -30,23 +34,6 @@ bool countedDerivation(std::string_view password, const unsigned char *salt,
     return testing::cheapKeyDerivation(password, salt, params, out);
 }
 
-Holders sampleHolders()
-{
-    Holders h;
-    h.txtAdmin = "Secret1";
-    h.txtQuestion = cp("Name of the café?");
-    h.txtAnswer = "Rex";
-    h.txtDefaults = "110A21";
-    h.reserved = { "r1", "", cp("r¥3"), "r4" };
-    h.lstDesc = {
-        entryline::build(
-            { "Bank", "me", "pw", cp("{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}"), "", 'P' }),
-        entryline::build({ cp("Ünïcode ¤"), "", "only-pass", "{@PASSWORD@}", "", 'P' }),
-        entryline::build({ std::string(500, 'd'), std::string(40, 'u'), std::string(40, 'p'),
-                           std::string(300, 'k'), "https://example.com/login", 'W' }),
-    };
-    return h;
-}
 
 std::string fileOf(const Holders &h)
 {
@@ -344,6 +331,24 @@ private slots:
         std::string error;
         QVERIFY(!deriveKey("x", salt, { memoryKiB, passes, lanes }, out, &error));
         QCOMPARE(g_derivations.load(), before);
+    }
+
+    void realArgon2idIsTheStandardOne()
+    {
+        // libsodium's own Argon2id has one lane: with one lane both must agree exactly.
+        const unsigned char salt[kKdfSaltBytes] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
+        unsigned char ours[kDerivedKeyBytes];
+        unsigned char reference[kDerivedKeyBytes];
+        QVERIFY(argon2idDerive("pass word", salt, { kMinKdfMemoryKiB, 3, 1 }, ours));
+        QCOMPARE(crypto_pwhash(reference, sizeof reference, "pass word", 9, salt, 3,
+                               std::size_t(kMinKdfMemoryKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13),
+                 0);
+        QCOMPARE(QByteArray(reinterpret_cast<char *>(ours), sizeof ours),
+                 QByteArray(reinterpret_cast<char *>(reference), sizeof reference));
+        // The lanes are part of the derivation.
+        QVERIFY(argon2idDerive("pass word", salt, { kMinKdfMemoryKiB, 3, 2 }, ours));
+        QVERIFY(QByteArray(reinterpret_cast<char *>(ours), sizeof ours)
+                != QByteArray(reinterpret_cast<char *>(reference), sizeof reference));
     }
 
     void newPasswordsCostAtLeastTheFloor()
