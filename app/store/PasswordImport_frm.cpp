@@ -154,10 +154,11 @@ void PasswordImport_frm::showListLayout()
     centreOnScreen();
 }
 
-void PasswordImport_frm::refuse()
+void PasswordImport_frm::refuse(const QString &why)
 {
-    platform().msgBox(QStringLiteral("Wrong password or unrecognized file format."), MsgButtons::OK,
-                      MsgIcon::Exclamation, QStringLiteral("Can't Import"));
+    platform().msgBox(why.isEmpty() ? QStringLiteral("Wrong password or unrecognized file format.")
+                                    : why,
+                      MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Can't Import"));
     txtImportPassword->setFocus();
 }
 
@@ -180,10 +181,8 @@ void PasswordImport_frm::onOKClicked()
         refuse();
         return;
     case FileContents::Status::Failed:
-        platform().msgBox(QStringLiteral("The file %1 cannot be read: %2")
-                              .arg(shownPath, QString::fromStdString(file.error)),
-                          MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Can't Import"));
-        txtImportPassword->setFocus();
+        refuse(QStringLiteral("The file %1 cannot be read: %2")
+                   .arg(shownPath, QString::fromStdString(file.error)));
         return;
     }
 
@@ -200,10 +199,8 @@ void PasswordImport_frm::onOKClicked()
         refuse();
         return;
     case ImportRead::Status::Refused:
-        platform().msgBox(QStringLiteral("The file %1 cannot be imported: %2.")
-                              .arg(shownPath, QString::fromStdString(read.reason)),
-                          MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Can't Import"));
-        txtImportPassword->setFocus();
+        refuse(QStringLiteral("The file %1 cannot be imported: %2.")
+                   .arg(shownPath, QString::fromStdString(read.reason)));
         return;
     case ImportRead::Status::Listed:
         m_lines = std::move(read.entryLines);

@@ -10,20 +10,14 @@
 #include "password/StartupPassword.h"
 #include "store/FileKeys.h"
 #include "store/FixedValues.h"
-#include "store/KeyDerivation.h"
-#include "support/CheapKeyDerivation.h"
 #include "support/DerivationWatch.h"
 #include "support/TestText.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 using namespace kv;
 using namespace kv::test;
@@ -77,20 +71,6 @@ std::size_t headerTextAt(const std::filesystem::path &file, const std::string &t
     if (at == std::string::npos)
         qFatal("the header does not hold %s", text.c_str());
     return at;
-}
-
-// A derivation that takes a while: tells the test thread when it runs and waits (a bounded time)
-// until the test has looked at the screen.
-std::atomic<bool> g_deriving {false};
-std::atomic<bool> g_looked {false};
-bool slowDerivation(std::string_view password, const unsigned char *salt, const KdfParams &params,
-    unsigned char *out)
-{
-    g_deriving = true;
-    for (int ms = 0; !g_looked && ms < 5000; ++ms)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    g_deriving = false;
-    return kv::testing::cheapKeyDerivation(password, salt, params, out);
 }
 
 } // namespace
@@ -335,26 +315,17 @@ void FileProtectionTest::derivationShownInTheWindow()
     PasswordFixture f;
     f.writePassFile(kPassword, "Pet?", "Rex", "100000", { "first" });
     typeWhenAsked(f.desk, QString::fromStdString(kPassword));
-    bool seen = false;
-    QTimer look;
-    look.setInterval(2);
-    QObject::connect(&look, &QTimer::timeout, [&seen] {
-        if (!g_deriving || g_looked)
-            return;
+    bool windowShown = true;
+    DerivationWatch watch([&windowShown] {
         const AdminPass_frm *w = openWindow();
-        const QCursor *cursor = QGuiApplication::overrideCursor();
-        seen = w && w->isVisible() && cursor && cursor->shape() == Qt::WaitCursor;
-        g_looked = true;
+        windowShown = windowShown && w && w->isVisible();
     });
-    look.start();
-    replaceKeyDerivation(&slowDerivation);
 
-    const UnlockOutcome outcome = RunUnlockCycle(*f.main, f.passFile);
-    replaceKeyDerivation(&kv::testing::cheapKeyDerivation);
+    QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::Loaded);
 
-    QCOMPARE(outcome, UnlockOutcome::Loaded);
-    QVERIFY2(g_looked, "the derivation ran while the program served its events");
-    QVERIFY(seen);
+    QCOMPARE(watch.derivations(), 1);
+    QVERIFY(watch.allShown());
+    QVERIFY(windowShown);
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 

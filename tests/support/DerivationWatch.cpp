@@ -32,20 +32,23 @@ bool watchedDerivation(std::string_view password, const unsigned char *salt,
 
 } // namespace
 
-DerivationWatch::DerivationWatch()
+DerivationWatch::DerivationWatch(std::function<void()> look)
+    : m_look(std::move(look))
 {
     g_derivations = 0;
     g_underWaitCursor = 0;
-    m_look.setInterval(1);
-    connect(&m_look, &QTimer::timeout, this, [] {
+    m_timer.setInterval(1);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
         if (!g_waiting || g_seen)
             return;
         const QCursor *cursor = QGuiApplication::overrideCursor();
         if (cursor && cursor->shape() == Qt::WaitCursor)
             ++g_underWaitCursor;
+        if (m_look)
+            m_look();
         g_seen = true;
     });
-    m_look.start();
+    m_timer.start();
     replaceKeyDerivation(&watchedDerivation);
 }
 

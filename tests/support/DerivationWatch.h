@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 namespace kv::test {
 
 // Watches the key derivations of one test: while it lives, each derivation (on whatever thread
@@ -12,7 +14,9 @@ namespace kv::test {
 // without a word).
 class DerivationWatch : public QObject {
 public:
-    DerivationWatch();
+    // `look`, when given, runs on this thread once during each derivation (to look at the
+    // windows while the work goes on).
+    explicit DerivationWatch(std::function<void()> look = {});
     ~DerivationWatch() override;
 
     int derivations() const;
@@ -21,7 +25,8 @@ public:
     bool allShown() const { return derivations() > 0 && underWaitCursor() == derivations(); }
 
 private:
-    QTimer m_look;
+    QTimer m_timer;
+    std::function<void()> m_look;
 };
 
 } // namespace kv::test

@@ -126,6 +126,18 @@ void Journey::firstRun(const QString &password) const
     answer(QStringLiteral("^Answer to Question$"), QStringLiteral("Answer"));
 }
 
+std::optional<WindowId> Journey::firstRunIntoSetupMode(const QString &password) const
+{
+    firstRun(password);
+    const auto main = m_desktop.waitForWindow(kMainTitle);
+    if (!main)
+        return std::nullopt;
+    // The empty list gives its hint once it has the focus.
+    confirmIfShown(kKeyvaneTitle);
+    enterSetupMode(*main);
+    return main;
+}
+
 void Journey::enterSetupMode(WindowId main) const
 {
     QVERIFY(m_desktop.activate(main));

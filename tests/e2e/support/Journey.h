@@ -80,6 +80,9 @@ public:
     // Keyvane's first run, from its agreement window: "I Agree", the password, its confirmation,
     // the recovery question and answer.
     void firstRun(const QString &password) const;
+    // A first run on to the list window in setup mode (the empty list's hint confirmed); the
+    // list window, or nullopt when it did not come.
+    std::optional<WindowId> firstRunIntoSetupMode(const QString &password) const;
     // Into setup mode (its tip confirmed), with the main window focused for typing.
     void enterSetupMode(WindowId main) const;
     // In setup mode: types an entry into the form (description, user ID, password) and adds it
