@@ -125,6 +125,18 @@ UnlockOutcome refuseFile(const std::filesystem::path &path, const QString &what,
     return UnlockOutcome::EndProgram;
 }
 
+// A protected file whose header is not the one Keyvane saved.
+UnlockOutcome refuseChangedFile(const std::filesystem::path &path)
+{
+    return refuseFile(path,
+        QStringLiteral("was changed outside Keyvane: the part of it that is kept readable (the "
+                       "recovery question, the settings and how its keys are made) is not the one "
+                       "Keyvane saved."),
+        QStringLiteral("Password File Changed"),
+        QStringLiteral(" To go on, put back a copy that Keyvane saved, such as a backup, or move "
+                       "this file away to start a new list."));
+}
+
 } // namespace
 
 UnlockOutcome RunUnlockCycle(Password_frm &main, const std::filesystem::path &path)
@@ -160,13 +172,7 @@ UnlockOutcome RunUnlockCycle(Password_frm &main, const std::filesystem::path &pa
         case LoadResult::NoKey:
             return UnlockOutcome::EndProgram;
         case LoadResult::HeaderChanged:
-            return refuseFile(path,
-                QStringLiteral("was changed outside Keyvane: the part of it that is kept readable "
-                               "(the recovery question, the settings and how its keys are made) "
-                               "is not the one Keyvane saved."),
-                QStringLiteral("Password File Changed"),
-                QStringLiteral(" To go on, put back a copy that Keyvane saved, such as a backup, "
-                               "or move this file away to start a new list."));
+            return refuseChangedFile(path);
         case LoadResult::ParametersRefused:
             return refuseFile(path,
                 QStringLiteral("asks for a key derivation that Keyvane refuses: ")
@@ -184,9 +190,14 @@ UnlockOutcome RunUnlockCycle(Password_frm &main, const std::filesystem::path &pa
                 return UnlockOutcome::EndProgram;
             }
             // Its settings say that no password is needed, but the file does not open without
-            // one (they were changed outside Keyvane): asking whether to try again would only
-            // try the same again. The window asks for the password instead.
+            // one: asking whether to try again would only try the same again. Keyvane writes a
+            // protected file so only under the no-password key, so one that does not open was
+            // changed outside Keyvane (its settings are checked with the rest of its header once
+            // it is open). A file of an earlier build has no such check: the window asks for its
+            // password instead.
             if (attempt.withoutAsking) {
+                if (!holders.chkOldFormat)
+                    return refuseChangedFile(path);
                 platform().msgBox(
                     QStringLiteral("The Password file does not open without a password, although "
                                    "its settings say that it needs none.\n\nType its password "

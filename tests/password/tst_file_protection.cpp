@@ -1,7 +1,6 @@
 // The unlock cycle on what the protected format adds: a file of an earlier build converted (its
-// recovery answer asked once), a protected file whose header was changed or whose derivation
-// parameters are refused, a damaged body, settings that claim no password is needed, and the
-// wait for the key derivation.
+// recovery answer asked once), a damaged body, settings that claim no password is needed,
+// recovery, and the wait for the key derivation. A changed header is in tst_unlock_cycle.
 
 #include "Dialogue.h"
 #include "PasswordFixture.h"
@@ -64,15 +63,6 @@ void patch(const std::filesystem::path &file, std::size_t at, const std::string 
     std::ofstream(file, std::ios::binary | std::ios::trunc) << all;
 }
 
-// Where the header holds this text (the question, the Defaults string), in the clear.
-std::size_t headerTextAt(const std::filesystem::path &file, const std::string &text)
-{
-    const std::size_t at = PasswordFixture::bytesOf(file).find(text);
-    if (at == std::string::npos)
-        qFatal("the header does not hold %s", text.c_str());
-    return at;
-}
-
 } // namespace
 
 class FileProtectionTest : public QObject
@@ -81,8 +71,6 @@ class FileProtectionTest : public QObject
 private slots:
     void oldFileIsConverted_data();
     void oldFileIsConverted();
-    void protectedFileRefused_data();
-    void protectedFileRefused();
     void settingsClaimingNoPassword();
     void damagedBodyOffersAFreshStart();
     void recoveryOfAFileWithoutIt();
@@ -180,71 +168,26 @@ void FileProtectionTest::oldFileIsConverted()
         QCOMPARE(recovered.password, password);
 }
 
-void FileProtectionTest::protectedFileRefused_data()
-{
-    QTest::addColumn<QString>("change");
-    QTest::addColumn<bool>("passwordAsked"); // the window shows and the password is typed
-    QTest::addColumn<QString>("refusal"); // "header", "parameters"
-
-    QTest::newRow("a letter of the question") << "question" << true << "header";
-    QTest::newRow("a setting") << "skin" << true << "header";
-    // Refused from the header alone, before any key is derived.
-    QTest::newRow("8 GiB of memory") << "memory" << true << "parameters";
-}
-
-// A protected file whose header was changed is refused with a message of its own after the right
-// password: nothing is loaded, and the file is left as it is.
-void FileProtectionTest::protectedFileRefused()
-{
-    QFETCH(QString, change);
-    QFETCH(bool, passwordAsked);
-    QFETCH(QString, refusal);
-
-    PasswordFixture f;
-    f.writePassFile(kPassword, "Pet?", "Rex", "100000", { "first" });
-    if (change == QLatin1String("question"))
-        patch(f.passFile, headerTextAt(f.passFile, "Pet?"), "Pat?");
-    else if (change == QLatin1String("skin"))
-        patch(f.passFile, headerTextAt(f.passFile, "100000") + 3, "5");
-    else
-        // Slot 1's memory field, after the magic, the version and the header's length.
-        patch(f.passFile, 8 + 2 + 4, std::string("\x00\x00\x80\x00", 4));
-    const std::string before = PasswordFixture::bytesOf(f.passFile);
-    if (passwordAsked)
-        typeWhenAsked(f.desk, QString::fromStdString(kPassword));
-    const msg::Box expected = refusal == QLatin1String("header")
-        ? msg::headerChanged(path(f))
-        : msg::parametersRefused(path(f),
-              QStringLiteral("it asks for 8192 MiB of memory; at most 4096 MiB is accepted"));
-
-    QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::EndProgram);
-
-    QCOMPARE(shownBoxes(f.desk), describe(Dialogue { shows(expected) }));
-    QVERIFY(f.holders().lstDesc.empty());
-    QVERIFY(!f.holders().keys);
-    QCOMPARE(f.holders().txtDefaults, std::string(fixed::kDefaultDefaults));
-    QCOMPARE(PasswordFixture::bytesOf(f.passFile), before);
-}
-
-// Settings changed to say that no password is needed: the file does not open so, and asking
-// whether to try again would try the same forever. The window asks for the password, and the
-// change is then found.
+// A file of an earlier build whose settings were changed to say that no password is needed: it
+// does not open so, and asking whether to try again would try the same forever. The window asks
+// for the password, which opens it (such a file has no check of its settings).
 void FileProtectionTest::settingsClaimingNoPassword()
 {
     PasswordFixture f;
-    f.writePassFile(kPassword, "Pet?", "Rex", "100000", { "first" });
-    patch(f.passFile, headerTextAt(f.passFile, "100000") + 2, "1");
+    f.writeOldPassFile(kPassword, "Pet?", "Rex", "101000", { "first" });
     typeWhenAsked(f.desk, QString::fromStdString(kPassword));
     // The answers are queued, so that a retry question in their place ends the run at once.
     const Dialogue dialogue { shows(msg::kNeedsPasswordAfterAll),
-        shows(msg::headerChanged(path(f))) };
+        shows(msg::conversionTold(true)), asks(msg::oldAnswerPrompt(QStringLiteral("Pet?")),
+            QStringLiteral("Rex")) };
     script(f.desk, dialogue);
 
-    QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::EndProgram);
+    QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::Loaded);
 
     QCOMPARE(shownBoxes(f.desk), describe(dialogue));
     QCOMPARE(f.desk.pendingAnswers(), 0);
-    QVERIFY(f.holders().lstDesc.empty());
+    QCOMPARE(f.holders().txtAdmin, kPassword);
+    QCOMPARE(f.holders().lstDesc.size(), std::size_t(1));
 }
 
 // A body that fails its check is damage whatever the password: "Corrupt File" and its choice,

@@ -24,12 +24,6 @@ Dialogue straightThrough(const QString &password, const QString &question, const
         asks(msg::kEnterQuestion, question), asks(msg::kEnterAnswer, answer) };
 }
 
-Dialogue operator+(Dialogue a, const Dialogue &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 } // namespace
 
 class FirstTimeSetupTest : public QObject

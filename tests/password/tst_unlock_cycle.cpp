@@ -115,6 +115,8 @@ private slots:
     void skinColoursLabel();
     void unreadableFileIsNamed();
     void captionsInTheClassicFontOrItsTwin();
+    void protectedFileRefused_data();
+    void protectedFileRefused();
     void corruptFile_data();
     void corruptFile();
 };
@@ -203,29 +205,89 @@ void UnlockCycleTest::unlock()
     QFETCH(Dialogue, dialogue);
     QFETCH(int, outcome);
 
+    // Files of earlier builds unlock exactly as protected ones do.
+    for (const bool oldFormat : { true, false }) {
+        PasswordFixture f;
+        f.writeFile(filePassword, cp(kQuestion.toUtf8().constData()),
+            cp(kAnswer.toUtf8().constData()), "100000", { "first", "second" }, oldFormat);
+        const std::string before = PasswordFixture::bytesOf(f.passFile);
+        Player player;
+        player.play(f.desk, actions);
+        // An old file, once open, is converted: the user is told and gives the answer.
+        Dialogue all = dialogue;
+        if (oldFormat && outcome == int(UnlockOutcome::Loaded))
+            all = all + Dialogue { shows(msg::conversionTold(true)),
+                      asks(msg::oldAnswerPrompt(kQuestion), kAnswer) };
+        script(f.desk, all);
+
+        QCOMPARE(int(RunUnlockCycle(*f.main, f.passFile)), outcome);
+
+        QCOMPARE(player.problems, QStringList());
+        QCOMPARE(shownBoxes(f.desk), describe(all));
+        QCOMPARE(f.desk.pendingAnswers(), 0);
+        QCOMPARE(f.holders().txtPath, f.passFile);
+        if (outcome == int(UnlockOutcome::Loaded)) {
+            QCOMPARE(f.holders().txtAdmin, filePassword);
+            QCOMPARE(f.holders().lstDesc.size(), std::size_t(2));
+            QCOMPARE(f.holders().chkOldFormat, oldFormat);
+        } else {
+            QVERIFY(f.holders().lstDesc.empty());
+        }
+        QVERIFY(!openWindow());
+        // Unlocking, failing and recovering never change the file.
+        QCOMPARE(PasswordFixture::bytesOf(f.passFile), before);
+    }
+}
+
+void UnlockCycleTest::protectedFileRefused_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("reason"); // empty: the header was changed
+    QTest::newRow("question changed") << "question" << QString();
+    QTest::newRow("a skin chosen outside Keyvane") << "skin" << QString();
+    // The no-password key cannot open it: refused at once, without asking for a password.
+    QTest::newRow("no password asked for by changed settings") << "defaults" << QString();
+    // Refused from the header alone, before any key is derived.
+    QTest::newRow("derivation beyond the ceilings")
+        << "cost" << QStringLiteral("it asks for 4160 MiB of memory; at most 4096 MiB is accepted");
+}
+
+void UnlockCycleTest::protectedFileRefused()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, reason);
     PasswordFixture f;
-    f.writePassFile(filePassword, cp(kQuestion.toUtf8().constData()),
-        cp(kAnswer.toUtf8().constData()), "100000", { "first", "second" });
-    const std::string before = PasswordFixture::bytesOf(f.passFile);
+    // The slot 2, question and Defaults of this file lie as docs/password-file.md says.
+    f.writePassFile(kPassword, "Pet?", "Rex", "100000", { "first" });
+    std::string bytes = PasswordFixture::bytesOf(f.passFile);
+    const std::size_t question = 441;
+    QCOMPARE(bytes.substr(question, 4), std::string("Pet?"));
+    if (change == "question") {
+        bytes[question] = 'V';
+    } else if (change == "defaults" || change == "skin") {
+        QCOMPARE(bytes.substr(question + 6, 6), std::string("100000"));
+        bytes[question + 6 + (change == "defaults" ? 2 : 3)] = change == "defaults" ? '1' : '5';
+    } else {
+        bytes[14 + 2] = 0x41; // slot 1's memory: 4160 MiB
+    }
+    std::ofstream(f.passFile, std::ios::binary | std::ios::trunc) << bytes;
     Player player;
-    player.play(f.desk, actions);
+    // Only a file that still asks for its password gets one typed.
+    if (change != "defaults")
+        player.play(f.desk, { { q(kPassword), UserAction::OK } });
+    const QString path = QString::fromStdString(f.passFile.string());
+    const Dialogue dialogue { shows(reason.isEmpty() ? msg::headerChanged(path)
+                                                     : msg::parametersRefused(path, reason)) };
     script(f.desk, dialogue);
 
-    QCOMPARE(int(RunUnlockCycle(*f.main, f.passFile)), outcome);
+    QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::EndProgram);
 
     QCOMPARE(player.problems, QStringList());
     QCOMPARE(shownBoxes(f.desk), describe(dialogue));
-    QCOMPARE(f.desk.pendingAnswers(), 0);
-    QCOMPARE(f.holders().txtPath, f.passFile);
-    if (outcome == int(UnlockOutcome::Loaded)) {
-        QCOMPARE(f.holders().txtAdmin, filePassword);
-        QCOMPARE(f.holders().lstDesc.size(), std::size_t(2));
-    } else {
-        QVERIFY(f.holders().lstDesc.empty());
-    }
-    QVERIFY(!openWindow());
-    // Unlocking, failing and recovering never change the file.
-    QCOMPARE(PasswordFixture::bytesOf(f.passFile), before);
+    QVERIFY(f.holders().lstDesc.empty());
+    QVERIFY(!f.holders().keys);
+    QCOMPARE(f.holders().txtDefaults, std::string(fixed::kDefaultDefaults));
+    QCOMPARE(PasswordFixture::bytesOf(f.passFile), bytes);
 }
 
 void UnlockCycleTest::noPasswordMode()
