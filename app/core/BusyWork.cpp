@@ -1,5 +1,7 @@
 #include "core/BusyWork.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -10,8 +12,28 @@
 
 namespace kv {
 
+namespace {
+
+// Turns away the window manager's close requests: a window closed (and deleted) under the caller
+// while it waits for the work would leave the caller in a window that is gone. The user may
+// close it again once the work is done.
+class CloseRequestsTurnedAway : public QObject {
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close || !event->spontaneous())
+            return false;
+        event->ignore();
+        return true;
+    }
+};
+
+} // namespace
+
 void runWhileBusy(const std::function<void()> &work)
 {
+    CloseRequestsTurnedAway closes;
+    QCoreApplication::instance()->installEventFilter(&closes);
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     QEventLoop loop;
     std::exception_ptr failure;

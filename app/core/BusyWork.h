@@ -10,8 +10,10 @@ namespace kv {
 // Runs work that takes a noticeable time (a key derivation: half a second or more) on a worker
 // thread, while this thread keeps its windows painted under a wait cursor, and returns once the
 // work is done. User input waits until then (it is not lost): nothing the user clicks can reach
-// a handler while the work runs, so the work may use state that handlers change. The work must
-// not touch widgets. The thread is not left running: the call returns only after it ended.
+// a handler while the work runs, so the work may use state that handlers change. A window
+// manager's request to close a window meanwhile is turned away, so the caller's window is still
+// there when the call returns. The work must not touch widgets. The thread is not left running:
+// the call returns only after it ended.
 void runWhileBusy(const std::function<void()> &work);
 
 // The same for work with a result.

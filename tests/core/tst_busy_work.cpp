@@ -1,4 +1,5 @@
 #include "core/BusyWork.h"
+#include "support/WindowManager.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -10,6 +11,7 @@
 #include <thread>
 
 using namespace kv;
+using namespace kv::test;
 
 class BusyWorkTest : public QObject {
     Q_OBJECT
@@ -41,6 +43,22 @@ private slots:
         QVERIFY(ticks >= 3);
         QCOMPARE(seen, Qt::WaitCursor);
         QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    // The window manager's close button is turned away while the work runs (its caller would go
+    // on in a window that is gone), and reaches the window again afterwards.
+    void windowsStayWhileTheWorkRuns()
+    {
+        QWidget window;
+        window.show();
+        bool accepted = true;
+        runWhileBusy([&] {
+            QMetaObject::invokeMethod(
+                &window, [&] { accepted = closeFromWindowManager(&window); },
+                Qt::BlockingQueuedConnection);
+        });
+        QVERIFY(!accepted);
+        QVERIFY(closeFromWindowManager(&window));
     }
 
     // A work that ends before the wait began, and one that fails: the caller goes on, the
