@@ -64,6 +64,7 @@ private slots:
     void noPassword_data();
     void noPassword();
     void noPasswordWarning();
+    void noPasswordKeysKept();
     void doorsToOtherWindows();
     void windowManagerCloseIsOK_data();
     void windowManagerCloseIsOK();
@@ -371,6 +372,23 @@ void SettingsWindowTest::noPasswordWarning()
     Defaults_frm *protectedOne = f.open("100000");
     QVERIFY(protectedOne);
     QVERIFY(!protectedOne->lblNoPasswordWarning->isVisible());
+}
+
+// OK in no-password mode, the box still ticked, keeps the keys the run has: no derivation at
+// every visit to the settings.
+void SettingsWindowTest::noPasswordKeysKept()
+{
+    SettingsFixture f;
+    f.prepare("101000", kNoPassword);
+    QCOMPARE(MakeKeys(f.holders()), std::string());
+    const auto keys = f.holders().keys;
+    f.main->cmdDefaults->click();
+    Defaults_frm *w = SettingsFixture::settings();
+    QVERIFY(w && w->chkNoPassword->isChecked());
+    DerivationWatch watch;
+    w->cmdClose->click();
+    QCOMPARE(watch.derivations(), 0);
+    QCOMPARE(f.holders().keys, keys);
 }
 
 void SettingsWindowTest::doorsToOtherWindows()
