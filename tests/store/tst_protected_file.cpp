@@ -16,7 +16,9 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <set>
 
 using namespace kv;
@@ -162,6 +164,83 @@ private slots:
         // The old recovery line is not carried into the new file in any form.
         const std::string oldLine = oldFile.substr(oldFile.find("\r\n") + 2, 60);
         QVERIFY(converted.find(oldLine) == std::string::npos);
+    }
+
+    // The file opened by hand, field by field as docs/password-file.md gives it, with nothing
+    // but libsodium: files written today must open in every later build.
+    void layoutIsTheDocumentedOne()
+    {
+        Holders h = sampleHolders();
+        QCOMPARE(MakeKeys(h), std::string());
+        const std::string file = fileOf(h);
+        const auto *bytes = reinterpret_cast<const unsigned char *>(file.data());
+        const auto u32 = [&](std::size_t at) {
+            return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8
+                | std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24;
+        };
+        const auto u16 = [&](std::size_t at) { return std::size_t(bytes[at] | bytes[at + 1] << 8); };
+        QCOMPARE(file.substr(0, 8), std::string("\x89KVN\r\n\x1A\n"));
+        QCOMPARE(u16(8), std::size_t(1));
+        const std::size_t headerLength = u32(10);
+        const KdfParams cost { u32(14), u32(18), u32(22) };
+        QCOMPARE(cost, measuredKdfParams());
+
+        // Slot 1: the file key under the key derived from the password.
+        unsigned char k1[32];
+        QVERIFY(testing::cheapKeyDerivation("Secret1", bytes + 26, cost, k1));
+        std::string ad1 = file.substr(0, 10) + '\x01' + file.substr(14, 12 + 16);
+        unsigned char fileKey[32];
+        QCOMPARE(crypto_aead_xchacha20poly1305_ietf_decrypt(
+                     fileKey, nullptr, nullptr, bytes + 66, 48,
+                     reinterpret_cast<const unsigned char *>(ad1.data()), ad1.size(), bytes + 42, k1),
+                 0);
+
+        // The texts, the body nonce and the header's MAC.
+        QCOMPARE(bytes[114], 1);
+        const std::size_t q = 439;
+        QCOMPARE(file.substr(q + 2, u16(q)), h.txtQuestion);
+        const std::size_t d = q + 2 + u16(q);
+        QCOMPARE(file.substr(d + 2, u16(d)), h.txtDefaults);
+        const std::size_t nonceAt = d + 2 + u16(d);
+        QCOMPARE(nonceAt + 24 + 32, headerLength);
+        const auto subkey = [&](std::uint64_t id, const char *context, unsigned char *out) {
+            unsigned char salt[16] = { static_cast<unsigned char>(id) };
+            unsigned char personal[16] = {};
+            std::memcpy(personal, context, 8);
+            crypto_generichash_blake2b_salt_personal(out, 32, nullptr, 0, fileKey, 32, salt,
+                                                     personal);
+        };
+        unsigned char macKey[32];
+        unsigned char mac[32];
+        subkey(1, "KvnHeadr", macKey);
+        crypto_generichash(mac, 32, bytes, headerLength - 32, macKey, 32);
+        QVERIFY(std::memcmp(mac, bytes + headerLength - 32, 32) == 0);
+
+        // The body: reserved values, the entry count, the stored lines, zeros.
+        unsigned char bodyKey[32];
+        subkey(2, "KvnBody_", bodyKey);
+        std::vector<unsigned char> plain(file.size() - headerLength - 16);
+        QCOMPARE(plain.size() % 4096, std::size_t(0));
+        QCOMPARE(crypto_aead_xchacha20poly1305_ietf_decrypt(
+                     plain.data(), nullptr, nullptr, bytes + headerLength,
+                     file.size() - headerLength, bytes, headerLength, bytes + nonceAt, bodyKey),
+                 0);
+        std::size_t at = 0;
+        const auto text = [&] {
+            const std::uint32_t size = std::uint32_t(plain[at]) | std::uint32_t(plain[at + 1]) << 8
+                | std::uint32_t(plain[at + 2]) << 16 | std::uint32_t(plain[at + 3]) << 24;
+            const std::string value(reinterpret_cast<const char *>(plain.data()) + at + 4, size);
+            at += 4 + size;
+            return value;
+        };
+        for (const std::string &value : h.reserved)
+            QCOMPARE(text(), value);
+        QCOMPARE(plain[at], h.lstDesc.size());
+        at += 4;
+        for (const std::string &entryLine : h.lstDesc)
+            QCOMPARE(text(), entryline::toStored(entryLine));
+        QVERIFY(std::all_of(plain.begin() + std::ptrdiff_t(at), plain.end(),
+                            [](unsigned char c) { return c == 0; }));
     }
 
     void wrongPasswordLoadsNothing_data()
