@@ -3,9 +3,12 @@
 #include "core/platform/Platform.h"
 #include "password/NewKeys.h"
 #include "password/TypedText.h"
+#include "store/EntryLine.h"
 #include "store/FixedValues.h"
 #include "store/Holders.h"
 #include "store/LegacyPassFile.h"
+
+#include <algorithm>
 
 namespace kv {
 
@@ -37,10 +40,31 @@ bool askOldAnswer(Holders &holders)
     }
 }
 
+// Every entry the unlock listed is one the entry form could have built. The old check line lets
+// some wrong passwords through (and a long password's tail is not checked at all); the entries
+// then read as noise.
+bool entriesRead(const Holders &holders)
+{
+    return std::all_of(holders.lstDesc.begin(), holders.lstDesc.end(),
+                       [](const std::string &line) { return entryline::isAcceptable(line); });
+}
+
 } // namespace
 
 void ConvertOldFile(Holders &holders)
 {
+    // Converting would seal the noise under the wrong password for good, and the old file would
+    // be gone: such a file is left as it is, as earlier builds left it.
+    if (!entriesRead(holders)) {
+        platform().msgBox(
+            QStringLiteral("Your Password file was written by an earlier version of Keyvane, and "
+                           "its entries do not read as entries with the password you typed, so it "
+                           "was not converted.\n\nIf the list looks wrong, choose \"Exit\" "
+                           "without going to \"Setup\" (nothing is written then) and start "
+                           "Keyvane again with your exact password."),
+            MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Password File Protection"));
+        return;
+    }
     holders.chkSaveChanges = true;
     const bool withPassword = holders.txtAdmin != fixed::kNoPasswordKey;
     QString told = QStringLiteral(

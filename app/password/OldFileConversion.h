@@ -11,6 +11,8 @@ struct Holders;
 // anything else (Cancel, or not knowing it) converts it without, and the user learns that
 // "I Forgot My Password" will not work until a new question is set. A file kept without a
 // startup password has no password to recover: nothing is asked. The new keys are made here.
+// A file whose entries do not read as entries (a wrong password the old check let through) is
+// not converted, and the user is told why.
 void ConvertOldFile(Holders &holders);
 
 } // namespace kv

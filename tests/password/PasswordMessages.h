@@ -124,6 +124,12 @@ inline Prompt oldAnswerPrompt(const QString &question)
 }
 inline const Box kOldAnswerWrong { QStringLiteral("Incorrect Answer\n\nDo you want to try again?"),
     QStringLiteral("Password?"), MsgIcon::Exclamation, MsgButtons::YesNo };
+inline const Box kNotConverted { QStringLiteral(
+        "Your Password file was written by an earlier version of Keyvane, and its entries do not "
+        "read as entries with the password you typed, so it was not converted.\n\nIf the list "
+        "looks wrong, choose \"Exit\" without going to \"Setup\" (nothing is written then) and "
+        "start Keyvane again with your exact password."),
+    QStringLiteral("Password File Protection"), MsgIcon::Exclamation };
 inline const Box kConvertedWithoutRecovery { QStringLiteral(
         "Your Password file is saved without a recovery question: \"I Forgot My Password\" will "
         "not work until you set a new question through \"Change Password\" in the settings."),

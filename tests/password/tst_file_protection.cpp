@@ -73,6 +73,7 @@ private slots:
     void oldFileIsConverted();
     void settingsClaimingNoPassword();
     void damagedBodyOffersAFreshStart();
+    void noiseIsNotConverted();
     void recoveryOfAFileWithoutIt();
     void recoveryShowsThePassword();
     void derivationShownInTheWindow();
@@ -188,6 +189,34 @@ void FileProtectionTest::settingsClaimingNoPassword()
     QCOMPARE(f.desk.pendingAnswers(), 0);
     QCOMPARE(f.holders().txtAdmin, kPassword);
     QCOMPARE(f.holders().lstDesc.size(), std::size_t(1));
+}
+
+// The old check line lets some wrong passwords through (a long password's tail is not checked
+// at all), and the entries then read as noise: lines that hold the field marker but are no entry
+// the entry form could have built. Such a file is not converted (the noise would be sealed under
+// that password for good, and the old file gone), nothing is set to be saved, and the user is
+// told. The noise is stood for by such a line stored under the right password.
+void FileProtectionTest::noiseIsNotConverted()
+{
+    PasswordFixture f;
+    f.writeOldPassFile(kPassword, "Pet?", "Rex", "100000", { "first" });
+    {
+        std::ofstream out(f.passFile, std::ios::binary | std::ios::app);
+        out << EncryptText("\x95 n\xF6ise\xA5 of a wrong key", kPassword, 0, f.desk.platform().random())
+            << "\r\n";
+    }
+    const std::string before = PasswordFixture::bytesOf(f.passFile);
+    typeWhenAsked(f.desk, QString::fromStdString(kPassword));
+    const Dialogue dialogue { shows(msg::kNotConverted) };
+    script(f.desk, dialogue);
+
+    QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::Loaded);
+
+    QCOMPARE(shownBoxes(f.desk), describe(dialogue));
+    QCOMPARE(f.holders().lstDesc.size(), std::size_t(2));
+    QVERIFY(!f.holders().chkSaveChanges);
+    QVERIFY(!f.holders().keys);
+    QCOMPARE(PasswordFixture::bytesOf(f.passFile), before);
 }
 
 // A body that fails its check is damage whatever the password: "Corrupt File" and its choice,
