@@ -1,5 +1,6 @@
 #include "password/AdminPass_frm.h"
 
+#include "core/BusyWork.h"
 #include "core/Globals.h"
 #include "core/Password_frm.h"
 #include "core/platform/Platform.h"
@@ -99,14 +100,14 @@ AdminPass_frm::AdminPass_frm(Password_frm &main)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void AdminPass_frm::load()
+void AdminPass_frm::load(bool mayOpenWithoutPassword)
 {
     Holders &holders = m_main.holders();
     // A file that cannot be read, or ends before its Defaults line, shows the plain window.
     const auto defaults = storedDefaults(holders.txtPath);
     if (!defaults)
         return;
-    if (defaultsSkipPassword(*defaults)) {
+    if (mayOpenWithoutPassword && defaultsSkipPassword(*defaults)) {
         holders.txtAdmin = std::string(fixed::kNoPasswordKey);
         close();
         return;
@@ -166,6 +167,7 @@ void AdminPass_frm::cmdOK_Click()
         return;
     }
     m_main.holders().txtAdmin = *password;
+    emit passwordGiven();
     close();
 }
 
@@ -178,9 +180,10 @@ void AdminPass_frm::cmdForgot_Click()
     if (!header)
         return;
     if (!header->hasRecovery) {
-        platform().msgBox(QStringLiteral("This Password file has no recovery question, so the "
-                                         "password cannot be recovered.\n\nOnce it is unlocked, "
-                                         "set a new question through \"Change Password\"."),
+        platform().msgBox(QStringLiteral("This Password file has no recovery question: \"I "
+                                         "Forgot My Password\" will not work until a new question "
+                                         "is set through \"Change Password\" in the settings, "
+                                         "once the file is open."),
             MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Password Recovery"));
         txtAdminPass->setFocus();
         return;
@@ -196,7 +199,9 @@ void AdminPass_frm::cmdForgot_Click()
         txtAdminPass->setFocus();
         return;
     }
-    const Recovery recovery = recoverPassword(path, *answer);
+    // Two key derivations: the window keeps painting under a wait cursor meanwhile.
+    const Recovery recovery
+        = whileBusy([&path, &answer] { return recoverPassword(path, *answer); });
     switch (recovery.result) {
     case Recovery::Result::Recovered:
         platform().msgBox(QStringLiteral("Your Password is:\n\n") + shownText(recovery.password),

@@ -24,10 +24,11 @@ class AdminPass_frm : public Form
 public:
     explicit AdminPass_frm(Password_frm &main);
 
-    // The window's load: reads the Defaults line of the file at txtPath. When no password is
-    // required it sets txtAdmin to the no-password key and closes the window before it is ever
-    // shown; otherwise a skin code turns the label white.
-    void load();
+    // The window's load: reads the Defaults string of the file at txtPath. When no password is
+    // required (and the caller allows it: false once the file did not open so) it sets txtAdmin
+    // to the no-password key and closes the window before it is ever shown; otherwise a skin
+    // code turns the label white.
+    void load(bool mayOpenWithoutPassword = true);
 
     QLabel *Label1 = nullptr;
     QLineEdit *txtAdminPass = nullptr;
@@ -37,6 +38,8 @@ public:
 
 signals:
     void endProgramRequested();
+    // OK put a password into txtAdmin; the window closes right after its receivers return.
+    void passwordGiven();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

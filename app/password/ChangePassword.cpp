@@ -1,6 +1,7 @@
 #include "password/ChangePassword.h"
 
 #include "core/platform/Platform.h"
+#include "password/NewKeys.h"
 #include "password/TypedText.h"
 #include "store/Holders.h"
 
@@ -104,6 +105,7 @@ bool ChangePassword(Holders &holders)
     holders.txtAdmin = std::move(password);
     holders.txtQuestion = std::move(question);
     holders.txtAnswer = std::move(answer);
+    makeNewKeys(holders);
     platform().msgBox(QStringLiteral("Your password has been changed."), MsgButtons::OK,
                       MsgIcon::Information, QStringLiteral("Password Changed"));
     return true;

@@ -3,6 +3,7 @@
 #include "core/Password_frm.h"
 #include "core/platform/Platform.h"
 #include "password/LimitedReply.h"
+#include "password/NewKeys.h"
 
 namespace kv
 {
@@ -139,6 +140,7 @@ bool RunFirstTimeSetup(Password_frm &main)
     holders.txtQuestion = std::move(question);
     holders.txtAnswer = std::move(answer);
     holders.chkSaveChanges = true;
+    makeNewKeys(holders);
     return true;
 }
 

@@ -39,7 +39,7 @@ DefaultsString DefaultsString::read(std::string_view text)
     DefaultsString d;
     d.promptToSend = defaultsAt(text, 1) != '0';
     d.longList = defaultsAt(text, 2) != '0';
-    d.noPassword = defaultsAt(text, 3) != '0';
+    d.noPassword = defaultsAt(text, 3) == '1';
     if (skinIndex(defaultsAt(text, 4)))
         d.skin = defaultsAt(text, 4);
     if (const char colour = defaultsAt(text, 5); colour >= '0' && colour < '0' + kColourCount)

@@ -24,9 +24,11 @@ struct DefaultsString {
     bool largeDescription = false;
 
     // Reads any text the way the settings window opens it: an empty text is the default;
-    // positions 1 to 3 are set unless they hold "0" (a missing position counts as set); a skin,
-    // colour or large-description position that holds no valid value keeps the design-time
-    // choice.
+    // positions 1 and 2 are set unless they hold "0" (a missing position counts as set). The
+    // no-password flag is set only by a "1", the one value for which start-up skips the
+    // password: a short or odd string must never show protection as off, or OK would drop the
+    // startup password of a program that asked for it. A skin, colour or large-description
+    // position that holds no valid value keeps the design-time choice.
     static DefaultsString read(std::string_view text);
     // The well-formed six characters.
     std::string text() const;

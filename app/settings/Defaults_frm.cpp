@@ -7,11 +7,13 @@
 #include "core/ToolkitColour.h"
 #include "core/platform/Platform.h"
 #include "password/ChangePassword.h"
+#include "password/NewKeys.h"
 #include "password/TypedText.h"
 #include "print/PrintButton.h"
 #include "settings/DefaultsString.h"
 #include "settings/SkinPictures.h"
 #include "store/BackupCopy.h"
+#include "store/FileKeys.h"
 #include "store/FixedValues.h"
 #include "store/PasswordImport_frm.h"
 
@@ -166,12 +168,25 @@ void Defaults_frm::buildControls()
     cmdClose = make<QPushButton>(this, "cmdClose", QStringLiteral("&OK"));
     cmdClose->setDefault(true);
     place(cmdClose, 2295, 4890, 2040, 375);
+
+    // Without a startup password the file is sealed under a key built into the program, so the
+    // box's choice is also a choice to let any copy of the file be read: said beside OK, in the
+    // window's one free place, for as long as the box is ticked.
+    lblNoPasswordWarning = make<QLabel>(
+        this, "lblNoPasswordWarning",
+        QStringLiteral("Anyone who has your Password file can read it."));
+    lblNoPasswordWarning->setWordWrap(true);
+    lblNoPasswordWarning->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setTextColour(lblNoPasswordWarning, QColor(128, 0, 0));
+    place(lblNoPasswordWarning, 120, 4860, 2100, 435);
+    lblNoPasswordWarning->hide();
 }
 
 void Defaults_frm::connectHandlers()
 {
     for (QCheckBox *box : {chkPromtToSend, chkLargePassList, chkNoPassword, chkLargeDescription})
         connect(box, &QCheckBox::clicked, this, [this, box] { onCheckClicked(box); });
+    connect(chkNoPassword, &QCheckBox::toggled, lblNoPasswordWarning, &QWidget::setVisible);
     for (int n = 0; n < DefaultsString::kSkinCount; ++n)
         connect(Option1[std::size_t(n)], &QToolButton::clicked, this,
                 [this, n] { onSkinClicked(n); });
@@ -307,9 +322,16 @@ void Defaults_frm::writeBack()
     Holders &holders = m_main.holders();
     if (chkNoPassword->isChecked()) {
         holders.txtAdmin = std::string(fixed::kNoPasswordKey);
-    } else if (m_txtPass == fixed::kNoPasswordKey && !askNewPassword()) {
-        chkNoPassword->setChecked(true);
-        platform().events().pumpEvents();
+        // Keys already made for the no-password key are kept: no derivation at every OK.
+        if (!keysFit(holders))
+            makeNewKeys(holders);
+    } else if (m_txtPass == fixed::kNoPasswordKey) {
+        if (askNewPassword()) {
+            makeNewKeys(holders);
+        } else {
+            chkNoPassword->setChecked(true);
+            platform().events().pumpEvents();
+        }
     }
 
     DefaultsString defaults;

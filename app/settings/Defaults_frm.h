@@ -39,6 +39,8 @@ public:
     QCheckBox *chkLargePassList = nullptr;
     QCheckBox *chkNoPassword = nullptr;
     QCheckBox *chkLargeDescription = nullptr;
+    // Shown while chkNoPassword is ticked: what that choice gives away.
+    QLabel *lblNoPasswordWarning = nullptr;
     QPushButton *cmdSave = nullptr;
     QPushButton *cmdImport = nullptr;
     QPushButton *cmdChangePass = nullptr;

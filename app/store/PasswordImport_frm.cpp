@@ -1,5 +1,6 @@
 #include "store/PasswordImport_frm.h"
 
+#include "core/BusyWork.h"
 #include "core/EntryListModel.h"
 #include "core/Globals.h"
 #include "core/HelpTexts.h"
@@ -47,6 +48,20 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
     b->setText(caption);
     b->setAutoDefault(false);
     return b;
+}
+
+// The sentence that tells how many entry lines the file's reading left out (none: empty),
+// following a report after a blank line.
+QString skippedWords(std::size_t skipped)
+{
+    if (skipped == 0)
+        return {};
+    if (skipped == 1)
+        return QStringLiteral("\n\n1 line of the file was skipped: it is damaged or is not a "
+                              "valid entry.");
+    return QStringLiteral("\n\n%1 lines of the file were skipped: they are damaged or are not "
+                          "valid entries.")
+        .arg(skipped);
 }
 
 } // namespace
@@ -139,10 +154,11 @@ void PasswordImport_frm::showListLayout()
     centreOnScreen();
 }
 
-void PasswordImport_frm::refuse()
+void PasswordImport_frm::refuse(const QString &why)
 {
-    platform().msgBox(QStringLiteral("Wrong password or unrecognized file format."), MsgButtons::OK,
-                      MsgIcon::Exclamation, QStringLiteral("Can't Import"));
+    platform().msgBox(why.isEmpty() ? QStringLiteral("Wrong password or unrecognized file format.")
+                                    : why,
+                      MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Can't Import"));
     txtImportPassword->setFocus();
 }
 
@@ -165,17 +181,17 @@ void PasswordImport_frm::onOKClicked()
         refuse();
         return;
     case FileContents::Status::Failed:
-        platform().msgBox(QStringLiteral("The file %1 cannot be read: %2")
-                              .arg(shownPath, QString::fromStdString(file.error)),
-                          MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Can't Import"));
-        txtImportPassword->setFocus();
+        refuse(QStringLiteral("The file %1 cannot be read: %2")
+                   .arg(shownPath, QString::fromStdString(file.error)));
         return;
     }
 
     // A password with a character the code page cannot hold can be no file's password.
     const std::optional<std::string> password = typedText(txtImportPassword->text());
-    ImportRead read = password ? ReadImportFile(file.bytes, *password)
-                               : ImportRead {ImportRead::Status::Unrecognized, {}, 0, {}};
+    // A protected file runs a key derivation: the window keeps painting under a wait cursor.
+    ImportRead read = password
+        ? whileBusy([&file, &password] { return ReadImportFile(file.bytes, *password); })
+        : ImportRead {ImportRead::Status::Unrecognized, {}, 0, {}};
     switch (read.status) {
     case ImportRead::Status::Empty:
         return;
@@ -183,10 +199,8 @@ void PasswordImport_frm::onOKClicked()
         refuse();
         return;
     case ImportRead::Status::Refused:
-        platform().msgBox(QStringLiteral("The file %1 cannot be imported: %2.")
-                              .arg(shownPath, QString::fromStdString(read.reason)),
-                          MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Can't Import"));
-        txtImportPassword->setFocus();
+        refuse(QStringLiteral("The file %1 cannot be imported: %2.")
+                   .arg(shownPath, QString::fromStdString(read.reason)));
         return;
     case ImportRead::Status::Listed:
         m_lines = std::move(read.entryLines);
@@ -201,8 +215,10 @@ void PasswordImport_frm::onFinishedClicked()
 {
     QModelIndexList selected = lstEntries->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
-        platform().msgBox(QStringLiteral("No entries were selected for import."), MsgButtons::OK,
-                          MsgIcon::Information, QStringLiteral("Import?"));
+        // A list left empty because every entry line was refused says why it is empty.
+        platform().msgBox(QStringLiteral("No entries were selected for import.")
+                              + (m_lines.empty() ? skippedWords(m_skipped) : QString()),
+                          MsgButtons::OK, MsgIcon::Information, QStringLiteral("Import?"));
         return;
     }
     std::sort(selected.begin(), selected.end(),
@@ -218,14 +234,7 @@ void PasswordImport_frm::onFinishedClicked()
     const qsizetype count = selected.size();
     QString report = count == 1 ? QStringLiteral("1 item has been imported.")
                                 : QStringLiteral("%1 items have been imported.").arg(count);
-    if (m_skipped == 1)
-        report += QStringLiteral("\n\n1 line of the file was skipped: it is damaged or is not a "
-                                 "valid entry.");
-    else if (m_skipped > 1)
-        report += QStringLiteral("\n\n%1 lines of the file were skipped: they are damaged or are "
-                                 "not valid entries.")
-                      .arg(m_skipped);
-    platform().msgBox(report, MsgButtons::OK, MsgIcon::Information,
+    platform().msgBox(report + skippedWords(m_skipped), MsgButtons::OK, MsgIcon::Information,
                       QStringLiteral("Import Complete"));
     close();
 }

@@ -54,7 +54,9 @@ private:
     void centreOnScreen();
     void onOKClicked();
     void onFinishedClicked();
-    void refuse();
+    // Says why the file is not listed ("Can't Import"; the wrong-password text by default), and
+    // gives the password box the focus for another try.
+    void refuse(const QString &why = {});
 
     QPointer<Password_frm> m_main;
     std::vector<std::string> m_lines;

@@ -66,8 +66,13 @@ private slots:
         QVERIFY(w->Text1->isReadOnly());
         QCOMPARE(w->Text1->toPlainText(), Disclaimer_frm::agreementText());
         QVERIFY(w->Text1->toPlainText().contains(QStringLiteral("without warranty")));
-        // The user is not led to think the file is safe to hand around.
-        QVERIFY(w->Text1->toPlainText().contains(QStringLiteral("no modern encryption")));
+        // The user learns what protects the file and what a copy of it shows to anyone.
+        const QString text = w->Text1->toPlainText();
+        for (const char *words : {"XChaCha20-Poly1305", "Argon2id",
+                                  "anyone who has a copy of the file can read your recovery "
+                                  "question and your settings"})
+            QVERIFY2(text.contains(QLatin1String(words)), words);
+        QVERIFY(!text.contains(QStringLiteral("no modern encryption")));
         QVERIFY(w->Text1->toPlainText().contains(QStringLiteral("Keep the file private to you")));
     }
 

@@ -6,6 +6,7 @@
 #include "Journey.h"
 #include "TargetWindow.h"
 
+#include "password/PassFileHeader.h"
 #include "store/EntryLine.h"
 #include "store/Holders.h"
 #include "store/PassFile.h"
@@ -114,6 +115,8 @@ void TestBackupImportE2E::backedUpEntryIsImportedAndSent()
     chooseInFileDialog(QStringLiteral("^Select Backup Location$"), backup);
     j.answer(QStringLiteral("^File Saved$"), {});
     QVERIFY(QFile::exists(backup));
+    const auto header = kv::readStoredHeader(QFile::encodeName(backup).toStdString());
+    QVERIFY2(header && header->isProtected, "the backup is written in the protected format");
     struct stat st { };
     QCOMPARE(::stat(QFile::encodeName(backup).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, mode_t(0600));

@@ -197,6 +197,8 @@ void TestSettingsE2E::startWithoutPassword()
     auto settings = openSettings(QString::fromLatin1(kPassword), &main);
     QVERIFY(settings);
     QVERIFY(m_journey->click(*settings, kNoPassword));
+    // Ticked, the box comes with its warning beside OK.
+    m_journey->shoot(*settings, QStringLiteral("settings-no-password-warning"));
     QVERIFY(m_journey->click(*settings, kOK));
     closeAndExit(main);
 

@@ -67,12 +67,8 @@ void TestSetupE2E::typedEntriesReachTheFile()
     // First run: agreement, password, question and answer.
     QProcess *kvane = m_desktop->start(program, {});
     QVERIFY(kvane);
-    j.firstRun(QString::fromLatin1(kPassword));
-    const auto main = m_desktop->waitForWindow(kMainTitle);
+    const auto main = j.firstRunIntoSetupMode(QString::fromLatin1(kPassword));
     QVERIFY(main);
-    // The empty list gives its hint once it has the focus.
-    j.confirmIfShown(kKeyvaneTitle);
-    j.enterSetupMode(*main);
 
     // The first entry: Enter in the password box adds it with the default script.
     j.addEntry(*main, QStringLiteral("Bank"), QStringLiteral("me"), QStringLiteral("pw1"));

@@ -1,10 +1,15 @@
 // Starting and ending the real program on a private X desktop: the first run through the
 // agreement and first-time setup, unlocking with a wrong then the right password, Escape in the
 // password window, a file that needs no password, and the toolkit's messages from the start.
+// The protected file: made by a first run and sent from at the next start, converted from a file
+// of an earlier build with its recovery answer, recovered, and refused when its header was
+// changed (the new boxes are photographed into the screenshots folder).
 // Each journey copies Kvane into a fresh program folder, where it keeps its Pw.kvn.
 
 #include "Journey.h"
+#include "TargetWindow.h"
 
+#include "password/PassFileHeader.h"
 #include "store/EntryLine.h"
 #include "store/FixedValues.h"
 #include "store/Holders.h"
@@ -41,6 +46,25 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+constexpr const char *kQuestion = "First pet?";
+constexpr const char *kAnswer = "Rex";
+// The startup password window's "I Forgot My Password".
+const QPoint kForgot = centre(120, 720, 1815, 300);
+// What the one entry of oneEntry() sends.
+const QString kSent = QStringLiteral("alice\tS3cret!x");
+
+// A list of one entry under the journeys' password, question and answer.
+kv::Holders oneEntry()
+{
+    kv::Holders h;
+    h.txtAdmin = kPassword;
+    h.txtQuestion = kQuestion;
+    h.txtAnswer = kAnswer;
+    h.lstDesc.push_back(kv::entryline::build(
+        {"Mail", "alice", "S3cret!x", "{@USER@}  {TAB}  {@PASSWORD@}", {}, 'P'}));
+    return h;
+}
+
 } // namespace
 
 class TestStartupE2E : public QObject
@@ -59,11 +83,21 @@ private slots:
     void failedSaveNeverTrapsTheUser();
     void compositorThatNeverAnswersHoldsNoStart_data();
     void compositorThatNeverAnswersHoldsNoStart();
+    void firstRunMakesAProtectedFileThatSends();
+    void oldFileIsConvertedAndSends();
+    void recoveryShowsThePassword();
+    void changedHeaderIsRefused();
 
 private:
     // Starts the program copied into the journey's folder.
     QProcess *startKvane();
     void writeFile(const std::string &key, const std::string &defaults);
+    // The file in the program folder: protected, with or without a recovery slot, and opened
+    // by the password.
+    void verifyProtected(bool recovery);
+    // Starts the program from the target window, unlocks and sends the one entry: the target
+    // receives exactly the entry, and the program ends.
+    void unlockAndSendInto(TargetWindow &target);
 
     std::unique_ptr<XDesktop> m_desktop;
     std::optional<Journey> m_journey;
@@ -349,6 +383,147 @@ void TestStartupE2E::failedSaveNeverTrapsTheUser()
     QVERIFY(Journey::finished(kvane));
     QCOMPARE(kvane->exitStatus(), QProcess::NormalExit);
     QCOMPARE(readAll(m_passFile), before);
+}
+
+void TestStartupE2E::verifyProtected(bool recovery)
+{
+    const std::filesystem::path path = QFile::encodeName(m_passFile).toStdString();
+    const auto header = kv::readStoredHeader(path);
+    QVERIFY2(header && header->isProtected, "the file is written in the protected format");
+    QCOMPARE(header->hasRecovery, recovery);
+    struct stat st { };
+    QCOMPARE(::stat(path.c_str(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    kv::Holders saved;
+    saved.txtPath = path;
+    saved.txtAdmin = kPassword;
+    QCOMPARE(kv::LoadPassFile(saved), kv::LoadResult::GoodPassword);
+    QCOMPARE(saved.lstDesc.size(), std::size_t(1));
+}
+
+void TestStartupE2E::unlockAndSendInto(TargetWindow &target)
+{
+    target.clear();
+    target.activate();
+    QVERIFY(startKvane());
+    m_journey->unlockAndSend(QString::fromLatin1(kPassword), QStringLiteral("m"));
+    QCOMPARE(target.waitForText(kSent), kSent);
+    QVERIFY(Journey::finished(m_kvane));
+}
+
+void TestStartupE2E::firstRunMakesAProtectedFileThatSends()
+{
+    const Journey &j = *m_journey;
+    QProcess *kvane = startKvane();
+    QVERIFY(kvane);
+    const auto main = j.firstRunIntoSetupMode(QString::fromLatin1(kPassword));
+    QVERIFY(main);
+    j.addEntry(*main, QStringLiteral("Mail"), QStringLiteral("alice"), QStringLiteral("S3cret!x"));
+    j.leaveSetupMode(*main);
+    QVERIFY(j.click(*main, kExit));
+    QVERIFY(Journey::finished(kvane));
+    verifyProtected(true);
+
+    TargetWindow target(*m_desktop);
+    QVERIFY(target.isReady());
+    unlockAndSendInto(target);
+}
+
+void TestStartupE2E::oldFileIsConvertedAndSends()
+{
+    const Journey &j = *m_journey;
+    QVERIFY(writeOldPassFile(m_passFile, oneEntry()).ok);
+    TargetWindow target(*m_desktop);
+    QVERIFY(target.isReady());
+    QVERIFY(startKvane());
+    j.answer(kKeyvaneTitle, QString::fromLatin1(kPassword));
+    const auto told = j.waitAndFocus(QStringLiteral("^Password File Protection$"));
+    QVERIFY2(told, "the user is told about the conversion");
+    j.shoot(*told, QStringLiteral("conversion-told"));
+    j.key(QStringLiteral("Return"));
+    const auto asked = j.waitAndFocus(QStringLiteral("^Password Recovery$"));
+    QVERIFY2(asked, "the recovery answer is asked for");
+    j.shoot(*asked, QStringLiteral("conversion-answer"));
+    j.type(QString::fromLatin1(kAnswer));
+    j.key(QStringLiteral("Return"));
+    const auto main = j.waitAndFocus(kMainTitle);
+    QVERIFY(main);
+    QVERIFY(j.click(*main, kFirstRow));
+    j.key(QStringLiteral("Return"));
+    j.answer(QStringLiteral("^Send\\?$"), {});
+    QCOMPARE(target.waitForText(kSent), kSent);
+    QVERIFY(Journey::finished(m_kvane));
+    // The send ended the program through its save: the file is converted, with recovery.
+    verifyProtected(true);
+    const kv::Recovery recovered
+        = kv::recoverPassword(QFile::encodeName(m_passFile).toStdString(), kAnswer);
+    QCOMPARE(int(recovered.result), int(kv::Recovery::Result::Recovered));
+    QCOMPARE(recovered.password, std::string(kPassword));
+
+    // The next start opens the protected file without a word about converting.
+    unlockAndSendInto(target);
+}
+
+void TestStartupE2E::recoveryShowsThePassword()
+{
+    const Journey &j = *m_journey;
+    QVERIFY(writePassFile(m_passFile, oneEntry()).ok);
+    QVERIFY(startKvane());
+    const auto window = j.waitAndFocus(kKeyvaneTitle);
+    QVERIFY(window);
+    QVERIFY(j.click(*window, kForgot));
+    // The question's box bears the program's title too: the window of that title that is not
+    // the password window.
+    std::optional<WindowId> asked;
+    for (int tries = 0; !asked && tries < 100; ++tries) {
+        const auto found = m_desktop->run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+             kKeyvaneTitle});
+        for (const QByteArray &line : found.out.split('\n'))
+            if (const WindowId id = line.trimmed().toULong(); id != 0 && id != *window)
+                asked = id;
+        if (!asked)
+            QTest::qWait(100);
+    }
+    QVERIFY2(asked && m_desktop->activate(*asked), "the question is asked");
+    j.shoot(*asked, QStringLiteral("recovery-question"));
+    j.type(QString::fromLatin1(kAnswer));
+    j.key(QStringLiteral("Return"));
+    const auto shown = j.waitAndFocus(QStringLiteral("^Password Recovery$"));
+    QVERIFY2(shown, "the password is shown");
+    j.shoot(*shown, QStringLiteral("recovery-password-shown"));
+    j.key(QStringLiteral("Return"));
+    // The password was filled in: OK alone unlocks.
+    QVERIFY(m_desktop->activate(*window));
+    j.key(QStringLiteral("Return"));
+    const auto main = j.waitAndFocus(kMainTitle);
+    QVERIFY2(main, "the recovered password unlocks");
+    QVERIFY(j.click(*main, kExit));
+    QVERIFY(Journey::finished(m_kvane));
+}
+
+void TestStartupE2E::changedHeaderIsRefused()
+{
+    const Journey &j = *m_journey;
+    QVERIFY(writePassFile(m_passFile, oneEntry()).ok);
+    QByteArray bytes = readAll(m_passFile);
+    const qsizetype at = bytes.indexOf(kQuestion);
+    QVERIFY(at > 0);
+    bytes[at] = 'f'; // "first pet?"
+    {
+        QFile changed(m_passFile);
+        QVERIFY(changed.open(QIODevice::WriteOnly));
+        changed.write(bytes);
+    }
+    QVERIFY(startKvane());
+    j.answer(kKeyvaneTitle, QString::fromLatin1(kPassword));
+    const auto refused = j.waitAndFocus(QStringLiteral("^Password File Changed$"));
+    QVERIFY2(refused, "the changed header is told");
+    j.shoot(*refused, QStringLiteral("header-changed"));
+    j.key(QStringLiteral("Return"));
+    QVERIFY(Journey::finished(m_kvane));
+    QVERIFY(!m_desktop->waitForWindow(kMainTitle, XDesktop::Match::Name, 500));
+    QCOMPARE(readAll(m_passFile), bytes);
 }
 
 QTEST_MAIN(TestStartupE2E)

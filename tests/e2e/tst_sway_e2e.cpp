@@ -7,6 +7,7 @@
 #include "SwayDesktop.h"
 #include "TargetWindow.h"
 
+#include "password/PassFileHeader.h"
 #include "store/EntryLine.h"
 #include "store/Holders.h"
 
@@ -109,6 +110,38 @@ private slots:
         QVERIFY2(received == expected, describeDifference(received, expected).constData());
         QVERIFY2(target.keys().contains(QStringLiteral("Alt+F")),
                  qPrintable(target.keys().join(u' ')));
+    }
+
+    // A file of an earlier build is unlocked, converted with its recovery answer and sends; the
+    // next start opens the protected file it became and sends again.
+    void oldFileIsConvertedAndSends()
+    {
+        TargetWindow target(*m_desktop, QStringLiteral("kv_target"), QStringLiteral("wayland"));
+        QVERIFY(target.isReady());
+        QProcess *kvane = startKeyvane(QStringLiteral("me"), QStringLiteral("Pw-old1"),
+                                       QStringLiteral("{@USER@}  {TAB}  {@PASSWORD@}"), true);
+        QVERIFY(kvane);
+        QVERIFY(m_desktop->waitForWindow(screen::kKeyvaneTitle));
+        QVERIFY(m_desktop->typeText(QString::fromLatin1(kAdmin)));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("Return")));
+        answer(QStringLiteral("^Password File Protection$"), {});
+        answer(QStringLiteral("^Password Recovery$"), QStringLiteral("Rex"));
+        QVERIFY2(m_desktop->waitForWindow(screen::kMainTitle), "no list window");
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("Return")));
+        answer(QStringLiteral("^Send\\?$"), {});
+        QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(60000));
+        QCOMPARE(target.waitForText(QStringLiteral("me\tPw-old1")), QStringLiteral("me\tPw-old1"));
+        const std::string path = QFile::encodeName(m_folder->filePath("Pw.kvn")).toStdString();
+        const auto header = kv::readStoredHeader(path);
+        QVERIFY2(header && header->isProtected && header->hasRecovery, "converted, with recovery");
+
+        target.clear();
+        target.activate();
+        kvane = m_desktop->start(m_folder->filePath(QStringLiteral("Kvane")), {});
+        QVERIFY(kvane);
+        unlockAndSend(QStringLiteral("converted"));
+        QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(60000));
+        QCOMPARE(target.waitForText(QStringLiteral("me\tPw-old1")), QStringLiteral("me\tPw-old1"));
     }
 
     // Setup under sway binds Ctrl+Alt+Q in a file of its own, included from the user's
@@ -294,7 +327,8 @@ private slots:
 private:
     // A program folder with Keyvane and a password file of one entry; Keyvane started over
     // the focused window, as by its hotkey.
-    QProcess *startKeyvane(const QString &user, const QString &password, const QString &script)
+    QProcess *startKeyvane(const QString &user, const QString &password, const QString &script,
+                           bool oldFormat = false)
     {
         m_folder = std::make_unique<QTemporaryDir>();
         if (!m_folder->isValid())
@@ -303,9 +337,12 @@ private:
         kv::Holders h;
         h.txtAdmin = kAdmin;
         h.txtQuestion = "Pet?";
+        h.txtAnswer = "Rex";
         h.lstDesc.push_back(kv::entryline::build(kv::Entry {
             "Mail", codePageBytes(user), codePageBytes(password), codePageBytes(script), {}, 'P'}));
-        if (program.isEmpty() || !writePassFile(m_folder->filePath("Pw.kvn"), h).ok)
+        const QString file = m_folder->filePath("Pw.kvn");
+        if (program.isEmpty()
+            || !(oldFormat ? writeOldPassFile(file, h) : writePassFile(file, h)).ok)
             return nullptr;
         return m_desktop->start(program, {});
     }

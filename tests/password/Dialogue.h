@@ -35,6 +35,13 @@ inline Step asks(const msg::Prompt &prompt, const QString &typed)
     return s;
 }
 
+// One conversation followed by another.
+inline Dialogue operator+(Dialogue a, const Dialogue &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // Queues the user's replies of the conversation.
 inline void script(ScriptedDesktop &desk, const Dialogue &dialogue)
 {

@@ -52,18 +52,6 @@ inline Box corruptFile(const QString &path)
         QStringLiteral("Corrupt File"), MsgIcon::Critical, MsgButtons::YesNo, true };
 }
 
-// A protected file that is not taken: a changed header, refused derivation parameters.
-inline Box fileRefused(const QString &path, const QString &what)
-{
-    return { QStringLiteral("The Password file located at ") + path + QStringLiteral("\n") + what
-            + QStringLiteral("\n\nNothing was loaded and the file was not changed. "
-                             "Keyvane will close now."),
-        QStringLiteral("Password File"), MsgIcon::Critical };
-}
-inline const QString kChangedOutside = QStringLiteral(
-    "was changed outside Keyvane: its recovery question, its settings or its keys are not the "
-    "ones Keyvane saved.");
-
 inline Box damagedFileKept(const QString &keptAs)
 {
     return { QStringLiteral("The damaged Password file was kept as\n") + keptAs
@@ -80,6 +68,72 @@ inline Box unreadableFile(const QString &path, const QString &reason)
             + QStringLiteral("\n\nKeyvane will close now."),
         QStringLiteral("Password File"), MsgIcon::Critical };
 }
+
+// A protected file refused after the right password: nothing is loaded.
+inline Box headerChanged(const QString &path)
+{
+    return { QStringLiteral("The Password file located at ") + path
+            + QStringLiteral("\nwas changed outside Keyvane: the part of it that is kept readable "
+                             "(the recovery question, the settings and how its keys are made) is "
+                             "not the one Keyvane saved.\n\nNothing was loaded from it, and it "
+                             "was left as it is. To go on, put back a copy that Keyvane saved, "
+                             "such as a backup, or move this file away to start a new list.\n\n"
+                             "Keyvane will close now."),
+        QStringLiteral("Password File Changed"), MsgIcon::Critical };
+}
+inline Box parametersRefused(const QString &path, const QString &reason)
+{
+    return { QStringLiteral("The Password file located at ") + path
+            + QStringLiteral("\nasks for a key derivation that Keyvane refuses: ") + reason
+            + QStringLiteral(".\n\nNothing was loaded from it, and it was left as it is.\n\n"
+                             "Keyvane will close now."),
+        QStringLiteral("Password File"), MsgIcon::Critical };
+}
+// The settings say no password is needed, but the file does not open without one.
+inline const Box kNeedsPasswordAfterAll { QStringLiteral(
+        "The Password file does not open without a password, although its settings say that it "
+        "needs none.\n\nType its password to open it."),
+    QStringLiteral("Incorrect Password"), MsgIcon::Exclamation };
+inline Box damagedFileKeptProtected(const QString &keptAs)
+{
+    return { QStringLiteral("The damaged Password file was kept as\n") + keptAs,
+        QStringLiteral("Corrupt File"), MsgIcon::Information };
+}
+inline const Box kNoRecoverySlot { QStringLiteral(
+        "This Password file has no recovery question: \"I Forgot My Password\" will not work "
+        "until a new question is set through \"Change Password\" in the settings, once the file "
+        "is open."),
+    QStringLiteral("Password Recovery"), MsgIcon::Exclamation };
+
+// A file of an earlier build, converted after its unlock.
+inline Box conversionTold(bool answerNeeded)
+{
+    return { QStringLiteral("Your Password file was written by an earlier version of Keyvane. "
+                            "Keyvane now protects it with stronger encryption: it is saved that "
+                            "way when Keyvane closes or sends an entry, and earlier versions of "
+                            "Keyvane cannot open it after that.")
+            + (answerNeeded ? QStringLiteral("\n\nYour recovery answer is needed once more, so "
+                                             "that \"I Forgot My Password\" goes on working.")
+                            : QString()),
+        QStringLiteral("Password File Protection"), MsgIcon::Information };
+}
+inline Prompt oldAnswerPrompt(const QString &question)
+{
+    return { QStringLiteral("Enter the answer to the following Question:\n\n") + question,
+        QStringLiteral("Password Recovery") };
+}
+inline const Box kOldAnswerWrong { QStringLiteral("Incorrect Answer\n\nDo you want to try again?"),
+    QStringLiteral("Password?"), MsgIcon::Exclamation, MsgButtons::YesNo };
+inline const Box kNotConverted { QStringLiteral(
+        "Your Password file was written by an earlier version of Keyvane, and its entries do not "
+        "read as entries with the password you typed, so it was not converted.\n\nIf the list "
+        "looks wrong, choose \"Exit\" without going to \"Setup\" (nothing is written then) and "
+        "start Keyvane again with your exact password."),
+    QStringLiteral("Password File Protection"), MsgIcon::Exclamation };
+inline const Box kConvertedWithoutRecovery { QStringLiteral(
+        "Your Password file is saved without a recovery question: \"I Forgot My Password\" will "
+        "not work until you set a new question through \"Change Password\" in the settings."),
+    QStringLiteral("Password Recovery"), MsgIcon::Exclamation };
 
 // First-time setup.
 inline const Prompt kEnterPassword {

@@ -1,5 +1,7 @@
 #include "Dialogue.h"
 #include "PasswordFixture.h"
+#include "store/FileKeys.h"
+#include "support/DerivationWatch.h"
 #include "password/StartupPassword.h"
 #include "support/TestText.h"
 
@@ -20,12 +22,6 @@ Dialogue straightThrough(const QString &password, const QString &question, const
 {
     return { asks(msg::kEnterPassword, password), shows(msg::kRecoveryExplained),
         asks(msg::kEnterQuestion, question), asks(msg::kEnterAnswer, answer) };
-}
-
-Dialogue operator+(Dialogue a, const Dialogue &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 } // namespace
@@ -113,7 +109,10 @@ void FirstTimeSetupTest::setupChain()
 
     PasswordFixture f;
     script(f.desk, dialogue);
+    DerivationWatch watch;
     QCOMPARE(RunFirstTimeSetup(*f.main), completed);
+    QCOMPARE(watch.allShown(), completed);
+    QCOMPARE(watch.derivations() > 0, completed);
 
     QCOMPARE(shownBoxes(f.desk), describe(dialogue));
     QCOMPARE(f.desk.pendingAnswers(), 0);
@@ -123,6 +122,8 @@ void FirstTimeSetupTest::setupChain()
     QCOMPARE(h.txtAnswer, cp(answer.toUtf8().constData()));
     // Only a finished setup asks for a save; nothing is written to disk either way.
     QCOMPARE(h.chkSaveChanges, completed);
+    // The keys of the new password are made here, so the first save derives nothing.
+    QCOMPARE(h.keys != nullptr && keysFit(h), completed);
     QVERIFY(!std::filesystem::exists(f.passFile));
 }
 

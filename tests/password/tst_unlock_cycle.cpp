@@ -213,12 +213,17 @@ void UnlockCycleTest::unlock()
         const std::string before = PasswordFixture::bytesOf(f.passFile);
         Player player;
         player.play(f.desk, actions);
-        script(f.desk, dialogue);
+        // An old file, once open, is converted: the user is told and gives the answer.
+        Dialogue all = dialogue;
+        if (oldFormat && outcome == int(UnlockOutcome::Loaded))
+            all = all + Dialogue { shows(msg::conversionTold(true)),
+                      asks(msg::oldAnswerPrompt(kQuestion), kAnswer) };
+        script(f.desk, all);
 
         QCOMPARE(int(RunUnlockCycle(*f.main, f.passFile)), outcome);
 
         QCOMPARE(player.problems, QStringList());
-        QCOMPARE(shownBoxes(f.desk), describe(dialogue));
+        QCOMPARE(shownBoxes(f.desk), describe(all));
         QCOMPARE(f.desk.pendingAnswers(), 0);
         QCOMPARE(f.holders().txtPath, f.passFile);
         if (outcome == int(UnlockOutcome::Loaded)) {
@@ -237,18 +242,20 @@ void UnlockCycleTest::unlock()
 void UnlockCycleTest::protectedFileRefused_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::addColumn<QString>("what");
-    QTest::newRow("question changed") << "question" << msg::kChangedOutside;
-    QTest::newRow("no password asked for by changed settings") << "defaults" << msg::kChangedOutside;
+    QTest::addColumn<QString>("reason"); // empty: the header was changed
+    QTest::newRow("question changed") << "question" << QString();
+    QTest::newRow("a skin chosen outside Keyvane") << "skin" << QString();
+    // The no-password key cannot open it: refused at once, without asking for a password.
+    QTest::newRow("no password asked for by changed settings") << "defaults" << QString();
+    // Refused from the header alone, before any key is derived.
     QTest::newRow("derivation beyond the ceilings")
-        << "cost" << QStringLiteral("cannot be opened: it asks for 4160 MiB of memory; at most "
-                                    "4096 MiB is accepted.");
+        << "cost" << QStringLiteral("it asks for 4160 MiB of memory; at most 4096 MiB is accepted");
 }
 
 void UnlockCycleTest::protectedFileRefused()
 {
     QFETCH(QString, change);
-    QFETCH(QString, what);
+    QFETCH(QString, reason);
     PasswordFixture f;
     // The slot 2, question and Defaults of this file lie as docs/password-file.md says.
     f.writePassFile(kPassword, "Pet?", "Rex", "100000", { "first" });
@@ -257,9 +264,9 @@ void UnlockCycleTest::protectedFileRefused()
     QCOMPARE(bytes.substr(question, 4), std::string("Pet?"));
     if (change == "question") {
         bytes[question] = 'V';
-    } else if (change == "defaults") {
+    } else if (change == "defaults" || change == "skin") {
         QCOMPARE(bytes.substr(question + 6, 6), std::string("100000"));
-        bytes[question + 6 + 2] = '1';
+        bytes[question + 6 + (change == "defaults" ? 2 : 3)] = change == "defaults" ? '1' : '5';
     } else {
         bytes[14 + 2] = 0x41; // slot 1's memory: 4160 MiB
     }
@@ -268,8 +275,9 @@ void UnlockCycleTest::protectedFileRefused()
     // Only a file that still asks for its password gets one typed.
     if (change != "defaults")
         player.play(f.desk, { { q(kPassword), UserAction::OK } });
-    const Dialogue dialogue { shows(
-        msg::fileRefused(QString::fromStdString(f.passFile.string()), what)) };
+    const QString path = QString::fromStdString(f.passFile.string());
+    const Dialogue dialogue { shows(reason.isEmpty() ? msg::headerChanged(path)
+                                                     : msg::parametersRefused(path, reason)) };
     script(f.desk, dialogue);
 
     QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::EndProgram);
@@ -277,6 +285,8 @@ void UnlockCycleTest::protectedFileRefused()
     QCOMPARE(player.problems, QStringList());
     QCOMPARE(shownBoxes(f.desk), describe(dialogue));
     QVERIFY(f.holders().lstDesc.empty());
+    QVERIFY(!f.holders().keys);
+    QCOMPARE(f.holders().txtDefaults, std::string(fixed::kDefaultDefaults));
     QCOMPARE(PasswordFixture::bytesOf(f.passFile), bytes);
 }
 

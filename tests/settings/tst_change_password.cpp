@@ -1,3 +1,5 @@
+#include "store/FileKeys.h"
+#include "support/DerivationWatch.h"
 #include "password/ChangePassword.h"
 #include "store/Holders.h"
 #include "support/ScriptedDesktop.h"
@@ -160,11 +162,17 @@ void ChangePasswordTest::chain()
     holders.txtQuestion = "Old question?";
     holders.txtAnswer = "Old answer";
 
+    DerivationWatch watch;
     QCOMPARE(ChangePassword(holders), changed);
+    // The keys are made under the wait cursor; a change given up derives nothing.
+    QCOMPARE(watch.allShown(), changed);
+    QCOMPARE(watch.derivations() > 0, changed);
     QCOMPARE(shown(desk), boxes);
     QCOMPARE(QString::fromStdString(holders.txtAdmin), password);
     QCOMPARE(QString::fromStdString(holders.txtQuestion), question);
     QCOMPARE(QString::fromStdString(holders.txtAnswer), answer);
+    // A changed password comes with its keys: the save that writes it derives nothing.
+    QCOMPARE(holders.keys != nullptr && keysFit(holders), changed);
     QCOMPARE(desk.pendingAnswers(), 0);
     // The question box always opens with the question in use.
     for (const DesktopEvent &e : desk.timeline())

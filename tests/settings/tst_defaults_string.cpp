@@ -29,12 +29,14 @@ void DefaultsStringTest::read_data()
     QTest::newRow("every setting on") << "111B41" << "111B41" << 'B' << 4;
     QTest::newRow("skin A, white") << "000A20" << "000A20" << 'A' << 2;
     QTest::newRow("skin 9, system text colour") << "010931" << "010931" << '9' << 3;
-    // Positions 1 to 3 are set unless they hold "0"; a missing position counts as set.
-    QTest::newRow("one character") << "0" << "011000" << '0' << 0;
+    // Positions 1 and 2 are set unless they hold "0"; a missing position counts as set. Only
+    // a "1" turns the password off: start-up asks for one otherwise.
+    QTest::newRow("one character") << "0" << "010000" << '0' << 0;
+    QTest::newRow("two characters") << "10" << "100000" << '0' << 0;
     QTest::newRow("three characters") << "100" << "100000" << '0' << 0;
     QTest::newRow("four characters") << "0005" << "000500" << '5' << 0;
     // Invalid skin, colour and large-description values keep the design-time choices.
-    QTest::newRow("odd characters") << "x0Zb9?" << "101000" << '0' << 0;
+    QTest::newRow("odd characters") << "x0Zb9?" << "100000" << '0' << 0;
     QTest::newRow("lower-case skin code") << "100a1" << "100010" << '0' << 1;
     QTest::newRow("colour out of range") << "1003 51" << "100300" << '3' << 0;
     QTest::newRow("longer than six") << "0107301extra" << "010730" << '7' << 3;

@@ -2,6 +2,8 @@
 #include "core/Disclaimer_frm.h"
 #include "core/ToolkitColour.h"
 #include "settings/DefaultsString.h"
+#include "store/FileKeys.h"
+#include "support/DerivationWatch.h"
 #include "store/FixedValues.h"
 #include "support/WindowManager.h"
 
@@ -61,6 +63,8 @@ private slots:
     void helpButtonTogglesSilently();
     void noPassword_data();
     void noPassword();
+    void noPasswordWarning();
+    void noPasswordKeysKept();
     void doorsToOtherWindows();
     void windowManagerCloseIsOK_data();
     void windowManagerCloseIsOK();
@@ -84,10 +88,14 @@ void SettingsWindowTest::opensAndWritesBack_data()
                                     << "1111" << 11 << 4 << "111B41";
     QTest::newRow("skin A, white") << "010A20"
                                    << "0100" << 10 << 2 << "010A20";
+    // A missing or odd no-password position asked for the password at start: the box stays
+    // clear, and OK keeps the startup password.
     QTest::newRow("short string") << "0"
-                                  << "0110" << 0 << 0 << "011000";
+                                  << "0100" << 0 << 0 << "010000";
+    QTest::newRow("two characters") << "10"
+                                    << "1000" << 0 << 0 << "100000";
     QTest::newRow("odd characters") << "x0Zb9?"
-                                    << "1010" << 0 << 0 << "101000";
+                                    << "1000" << 0 << 0 << "100000";
     QTest::newRow("large description, odd colour") << "1004x1"
                                                    << "1001" << 4 << 0 << "100401";
 }
@@ -126,8 +134,10 @@ void SettingsWindowTest::opensAndWritesBack()
     QCOMPARE(QString::fromStdString(f.holders().txtDefaults), written);
     QTRY_VERIFY(!SettingsFixture::settings());
     QCOMPARE(boxTitles(f.desk), QString());
-    // Checked "no password" replaces the admin password at OK, without a question.
+    // Checked "no password" replaces the admin password at OK, without a question, and makes
+    // the keys for it.
     QCOMPARE(f.holders().txtAdmin == kNoPassword, checks[2] == u'1');
+    QCOMPARE(f.holders().keys != nullptr && keysFit(f.holders()), checks[2] == u'1');
 }
 
 void SettingsWindowTest::clicksApplyAtOnce()
@@ -308,17 +318,77 @@ void SettingsWindowTest::noPassword()
     for (const QString &t : typed)
         t == QStringLiteral("<shown>") ? f.desk.acceptShown() : f.desk.type(t);
     w->chkNoPassword->click();
+    DerivationWatch watch;
     w->cmdClose->click();
 
     QCOMPARE(boxTitles(f.desk), boxes);
+    QCOMPARE(watch.allShown(), newAdmin != admin);
     QCOMPARE(QString::fromStdString(f.holders().txtDefaults), written);
     QCOMPARE(QString::fromLatin1(f.holders().txtAdmin.c_str()), newAdmin);
     QCOMPARE(QString::fromStdString(f.holders().txtQuestion), newQuestion);
     QCOMPARE(QString::fromStdString(f.holders().txtAnswer), newAnswer);
+    // A password that OK puts in place comes with its keys; an unchanged one derives nothing.
+    if (newAdmin != admin)
+        QVERIFY(f.holders().keys && keysFit(f.holders()));
+    else
+        QVERIFY(!f.holders().keys);
     for (const DesktopEvent &e : f.desk.timeline())
         if (e.title == QStringLiteral("Password Recovery"))
             QCOMPARE(e.defaultText, QStringLiteral("Old question?"));
     QCOMPARE(f.desk.pendingAnswers(), 0);
+}
+
+// While the no-password box is ticked the window says what it gives away, whole and clear of the
+// other controls.
+void SettingsWindowTest::noPasswordWarning()
+{
+    SettingsFixture f;
+    Defaults_frm *w = f.open("101000", kNoPassword);
+    QVERIFY(w);
+    QLabel *warning = w->lblNoPasswordWarning;
+    QVERIFY(warning->isVisible());
+    QCOMPARE(warning->text(), QStringLiteral("Anyone who has your Password file can read it."));
+    const QRect needed = warning->fontMetrics().boundingRect(
+        warning->contentsRect(), Qt::TextWordWrap | int(warning->alignment()), warning->text());
+    QVERIFY2(warning->contentsRect().contains(needed), "the whole text shows");
+    QVERIFY(w->rect().contains(warning->geometry()));
+    for (const QWidget *control : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (control != warning && control->isVisible())
+            QVERIFY2(!control->geometry().intersects(warning->geometry()),
+                     qPrintable(control->objectName()));
+
+    w->chkNoPassword->click();
+    QVERIFY(!warning->isVisible());
+    // A help-mode click takes itself back, and the warning follows the box.
+    w->cmdHelp->click();
+    w->chkNoPassword->click();
+    QVERIFY(!w->chkNoPassword->isChecked());
+    QVERIFY(!warning->isVisible());
+    w->chkNoPassword->click();
+    QVERIFY(warning->isVisible());
+    w->cmdClose->click();
+    QTRY_VERIFY(!SettingsFixture::settings());
+
+    Defaults_frm *protectedOne = f.open("100000");
+    QVERIFY(protectedOne);
+    QVERIFY(!protectedOne->lblNoPasswordWarning->isVisible());
+}
+
+// OK in no-password mode, the box still ticked, keeps the keys the run has: no derivation at
+// every visit to the settings.
+void SettingsWindowTest::noPasswordKeysKept()
+{
+    SettingsFixture f;
+    f.prepare("101000", kNoPassword);
+    QCOMPARE(MakeKeys(f.holders()), std::string());
+    const auto keys = f.holders().keys;
+    f.main->cmdDefaults->click();
+    Defaults_frm *w = SettingsFixture::settings();
+    QVERIFY(w && w->chkNoPassword->isChecked());
+    DerivationWatch watch;
+    w->cmdClose->click();
+    QCOMPARE(watch.derivations(), 0);
+    QCOMPARE(f.holders().keys, keys);
 }
 
 void SettingsWindowTest::doorsToOtherWindows()

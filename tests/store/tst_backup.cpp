@@ -1,3 +1,5 @@
+#include "password/PassFileHeader.h"
+#include "support/DerivationWatch.h"
 #include "core/HelpTexts.h"
 #include "core/MainFixture.h"
 #include "settings/Defaults_frm.h"
@@ -104,8 +106,15 @@ void TstBackup::newCopyHoldsWhatIsInMemory()
     b.f.main->cmdAddToList->click();
     QCOMPARE(b.f.holders().lstDesc.size(), std::size_t(3));
 
-    b.backUp();
+    {
+        // Written in the protected format under the run's own keys: nothing is derived.
+        DerivationWatch watch;
+        b.backUp();
+        QCOMPARE(watch.derivations(), 0);
+    }
     QCOMPARE(b.shown(), boxes({kFileSaved(b.targetText)}));
+    const auto header = readStoredHeader(b.target);
+    QVERIFY(header && header->isProtected && header->hasRecovery);
     QCOMPARE(b.load().lstDesc, b.f.holders().lstDesc);
     QCOMPARE(b.load().txtQuestion, b.f.holders().txtQuestion);
     Holders beside;

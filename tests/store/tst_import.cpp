@@ -3,6 +3,7 @@
 #include "core/MainFixture.h"
 #include "settings/Defaults_frm.h"
 #include "store/LegacyPassFile.h"
+#include "support/DerivationWatch.h"
 #include "store/Cipher.h"
 #include "store/ImportReader.h"
 #include "store/PasswordImport_frm.h"
@@ -138,6 +139,8 @@ private slots:
     void selectedEntriesAreAppendedInFileOrder();
     void nothingSelectedKeepsTheWindowOpen();
     void emptyBoxOpensANoPasswordFile();
+    void protectedFiles_data();
+    void protectedFiles();
     void ownFileDuplicates();
     void cancelInBothLayouts_data();
     void cancelInBothLayouts();
@@ -244,6 +247,64 @@ void TstImport::nothingSelectedKeepsTheWindowOpen()
               },
               [](PasswordImport_frm &w) { w.cmdCancel->click(); }});
     QCOMPARE(t.shown(), boxes({kNoneSelected, kNoneSelected}));
+    QCOMPARE(t.f.holders().lstDesc, t.before);
+}
+
+void TstImport::protectedFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // the box shown, empty when the entries are listed
+    const QString other = QString::fromLatin1(kOtherPassword);
+    QTest::newRow("its own password") << "plain" << other << QString();
+    QTest::newRow("kept without a password, empty box") << "no password" << QString() << QString();
+    QTest::newRow("wrong password") << "plain" << QStringLiteral("other9") << described(kWrong);
+    QTest::newRow("header changed") << "question changed" << other
+                                    << "its header was changed outside Keyvane";
+    QTest::newRow("entries damaged") << "body changed" << other << "its entries are damaged";
+}
+
+// A backup in the protected format imports with the password typed for it, its derivation under
+// the wait cursor; a file the password opens but that cannot be taken says why.
+void TstImport::protectedFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    ImportFixture t;
+    Holders h;
+    h.txtAdmin = kind == "no password" ? std::string(fixed::kNoPasswordKey) : kOtherPassword;
+    h.txtQuestion = "Other question";
+    h.lstDesc = lines({"One", "Two"});
+    QVERIFY(SavePassFile(t.source, h, t.f.desk.platform().files()).ok);
+    std::string bytes = bytesOf(t.source);
+    if (kind == "question changed")
+        bytes[bytes.find("Other question")] = 'o';
+    else if (kind == "body changed")
+        bytes[bytes.size() - 30] ^= 0x01;
+    std::ofstream(t.source, std::ios::binary | std::ios::trunc) << bytes;
+
+    std::vector<std::string> listed;
+    int derivations = 0;
+    bool shown = false;
+    t.import(t.sourceText, {[&](PasswordImport_frm &w) {
+                 DerivationWatch watch;
+                 typePassword(w, typed);
+                 derivations = watch.derivations();
+                 shown = watch.allShown();
+                 listed = w.entries();
+                 QCOMPARE(w.inListLayout(), refusal.isEmpty());
+                 w.cmdCancel->click();
+             }});
+    QVERIFY(shown);
+    QCOMPARE(derivations, 1);
+    const QString message = refusal.startsWith(u'[')
+        ? refusal
+        : described(msg::Box {QStringLiteral("The file %1 cannot be imported: %2.")
+                                  .arg(t.sourceText, refusal),
+                              QStringLiteral("Can't Import"), MsgIcon::Exclamation});
+    QCOMPARE(t.shown(), refusal.isEmpty() ? QStringList() : QStringList {message});
+    QCOMPARE(listed, refusal.isEmpty() ? h.lstDesc : std::vector<std::string>());
     QCOMPARE(t.f.holders().lstDesc, t.before);
 }
 
@@ -425,32 +486,59 @@ void TstImport::hostileFiles()
 
 void TstImport::finalReportCountsSkippedLines_data()
 {
+    QTest::addColumn<int>("good"); // entries the file holds, all chosen
     QTest::addColumn<int>("refused"); // stored lines the entry-line rules refuse
     QTest::addColumn<QString>("report");
-    QTest::newRow("none skipped") << 0 << "2 items have been imported.";
-    QTest::newRow("one skipped") << 1
+    QTest::addColumn<QString>("title");
+    const QString complete = QStringLiteral("Import Complete");
+    QTest::newRow("none skipped") << 2 << 0 << "2 items have been imported." << complete;
+    QTest::newRow("one skipped") << 2 << 1
                                  << "2 items have been imported.\n\n1 line of the file was "
-                                    "skipped: it is damaged or is not a valid entry.";
-    QTest::newRow("three skipped") << 3
+                                    "skipped: it is damaged or is not a valid entry."
+                                 << complete;
+    QTest::newRow("three skipped") << 2 << 3
                                    << "2 items have been imported.\n\n3 lines of the file were "
-                                      "skipped: they are damaged or are not valid entries.";
+                                      "skipped: they are damaged or are not valid entries."
+                                   << complete;
+    // The list is empty: the message it gets says why.
+    QTest::newRow("every line refused")
+        << 0 << 3
+        << "No entries were selected for import.\n\n3 lines of the file were skipped: they are "
+           "damaged or are not valid entries."
+        << "Import?";
+    QTest::newRow("the only line refused")
+        << 0 << 1
+        << "No entries were selected for import.\n\n1 line of the file was skipped: it is "
+           "damaged or is not a valid entry."
+        << "Import?";
+    QTest::newRow("a file of no entries") << 0 << 0 << "No entries were selected for import."
+                                          << "Import?";
 }
 
 void TstImport::finalReportCountsSkippedLines()
 {
+    QFETCH(int, good);
     QFETCH(int, refused);
     QFETCH(QString, report);
+    QFETCH(QString, title);
     ImportFixture t;
     const std::string noSeparator = "\x95 no separator here";
-    t.writeSource(kOtherPassword, {"Good 1", "Good 2"},
+    const std::vector<std::string> goodOnes = {"Good 1", "Good 2"};
+    t.writeSource(kOtherPassword, {goodOnes.begin(), goodOnes.begin() + good},
                   std::vector<std::string>(std::size_t(refused), noSeparator));
-    t.import(t.sourceText, {[](PasswordImport_frm &w) {
+    bool stayed = false;
+    t.import(t.sourceText, {[&stayed](PasswordImport_frm &w) {
                  typePassword(w, QString::fromLatin1(kOtherPassword));
+                 QVERIFY(w.inListLayout());
                  w.cmdAll->click();
                  w.cmdFinished->click();
+                 stayed = !w.isClosed();
+                 if (stayed)
+                     w.cmdCancel->click();
              }});
-    QCOMPARE(t.shown(), boxes({imported(report.toLatin1().constData())}));
-    QCOMPARE(t.f.holders().lstDesc.size(), t.before.size() + 2);
+    QCOMPARE(t.shown(), boxes({{report, title, MsgIcon::Information}}));
+    QCOMPARE(stayed, good == 0);
+    QCOMPARE(t.f.holders().lstDesc.size(), t.before.size() + std::size_t(good));
 }
 
 QTEST_MAIN(TstImport)

@@ -5,6 +5,7 @@
 #include "core/platform/qt/QtFileServices.h"
 #include "core/platform/wayland/WaylandModule.h"
 #include "store/Cp1252.h"
+#include "store/LegacyPassFile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -125,6 +126,18 @@ void Journey::firstRun(const QString &password) const
     answer(QStringLiteral("^Answer to Question$"), QStringLiteral("Answer"));
 }
 
+std::optional<WindowId> Journey::firstRunIntoSetupMode(const QString &password) const
+{
+    firstRun(password);
+    const auto main = m_desktop.waitForWindow(kMainTitle);
+    if (!main)
+        return std::nullopt;
+    // The empty list gives its hint once it has the focus.
+    confirmIfShown(kKeyvaneTitle);
+    enterSetupMode(*main);
+    return main;
+}
+
 void Journey::enterSetupMode(WindowId main) const
 {
     QVERIFY(m_desktop.activate(main));
@@ -179,13 +192,24 @@ QString copyProgram(const QTemporaryDir &folder, const QString &program)
     return copy;
 }
 
+namespace {
+
+class SystemRandom : public RandomSource {
+public:
+    double uniform() override { return QRandomGenerator::system()->generateDouble(); }
+};
+
+} // namespace
+
+SaveResult writeOldPassFile(const QString &path, const Holders &holders)
+{
+    SystemRandom random;
+    return QtFileServices().writeFile(QFile::encodeName(path).toStdString(),
+                                      LegacyPassFileBytes(holders, random));
+}
+
 SaveResult writePassFile(const QString &path, const Holders &holders)
 {
-    class SystemRandom : public RandomSource {
-    public:
-        double uniform() override { return QRandomGenerator::system()->generateDouble(); }
-    };
-    SystemRandom random;
     QtFileServices files;
     return SavePassFile(QFile::encodeName(path).toStdString(), holders, files);
 }

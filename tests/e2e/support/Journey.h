@@ -80,6 +80,9 @@ public:
     // Keyvane's first run, from its agreement window: "I Agree", the password, its confirmation,
     // the recovery question and answer.
     void firstRun(const QString &password) const;
+    // A first run on to the list window in setup mode (the empty list's hint confirmed); the
+    // list window, or nullopt when it did not come.
+    std::optional<WindowId> firstRunIntoSetupMode(const QString &password) const;
     // Into setup mode (its tip confirmed), with the main window focused for typing.
     void enterSetupMode(WindowId main) const;
     // In setup mode: types an entry into the form (description, user ID, password) and adds it
@@ -102,6 +105,8 @@ QString copyProgram(const QTemporaryDir &folder, const QString &program);
 // Writes a password file at the path as the program writes one, its salts drawn from the
 // system's random source.
 SaveResult writePassFile(const QString &path, const Holders &holders);
+// The same in the old line-cipher format, as earlier builds wrote their files.
+SaveResult writeOldPassFile(const QString &path, const Holders &holders);
 
 // Every printable character of the code page that a password can hold (all from 32 to 255
 // but the field separator "¥" and the codes the page leaves unassigned), as UTF-8.
