@@ -271,6 +271,8 @@ private slots:
         const QString text
             = m_desktop->install(QStringLiteral(KV_SETUP_FOLDER), "q", "gnome").join('\n');
         QVERIFY2(text.contains("Setup Completed Successfully"), qPrintable(text));
+        QVERIFY2(text.contains("The hotkey works now"), qPrintable(text));
+        QVERIFY2(!text.contains("restart"), qPrintable(text));
         QVERIFY2(text.contains("Ctrl+Alt+Q is registered as a GNOME keyboard shortcut."),
                  qPrintable(text));
 

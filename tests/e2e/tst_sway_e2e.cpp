@@ -144,9 +144,9 @@ private slots:
         QVERIFY(m_desktop->pressKeys(QStringLiteral("alt+o")));
         QVERIFY2(m_desktop->waitForWindow(QStringLiteral("^Setup Complete$"), Desktop::Match::Name,
                                           30000),
-                 "the installer's last question did not come");
+                 "the installer's last box did not come");
         QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("setup-complete"))));
-        QVERIFY(m_desktop->pressKeys(QStringLiteral("alt+n")));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("Return")));
         QVERIFY(setup->state() == QProcess::NotRunning || setup->waitForFinished(10000));
         QCOMPARE(setup->exitCode(), 0);
 
