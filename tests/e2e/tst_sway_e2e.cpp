@@ -1,7 +1,8 @@
 // Keyvane on a Wayland desktop of the wlroots family: real sway headless with Xwayland, the
 // user's keyboard a virtual keyboard with a real layout. Keyvane types through the
-// compositor's virtual keyboard, guards the focus through its foreign toplevels, and on a
-// compositor that offers no virtual keyboard (weston) explains why it cannot work.
+// compositor's virtual keyboard (also into an X program that reads key positions), guards the
+// focus through its foreign toplevels, and on a compositor that offers no virtual keyboard
+// (weston) explains why it cannot work.
 
 #include "Journey.h"
 #include "SwayDesktop.h"
@@ -109,6 +110,68 @@ private slots:
         QVERIFY2(received == expected, describeDifference(received, expected).constData());
         QVERIFY2(target.keys().contains(QStringLiteral("Alt+F")),
                  qPrintable(target.keys().join(u' ')));
+    }
+
+    // An X program under Xwayland that takes a key's position for its meaning, as a browser's
+    // page does (kv_keycodes): every character comes from a character key and every named key
+    // from its own; nothing arrives as Alt, Escape or a function key, and nothing is refused.
+    void typesByKeyPositionUnderXwayland()
+    {
+        QTemporaryDir logs;
+        QVERIFY(logs.isValid());
+        const QString log = logs.filePath(QStringLiteral("keys"));
+        const QString title = QStringLiteral("kv_keycodes-%1").arg(QCoreApplication::applicationPid());
+        QProcess *client = m_desktop->start(QStringLiteral(KV_KEYCODES_PATH),
+                                            {QStringLiteral("--title"), title,
+                                             QStringLiteral("--out"), log});
+        QVERIFY(client);
+        const auto stop = qScopeGuard([client] {
+            client->kill();
+            client->waitForFinished(3000);
+        });
+        const auto window = m_desktop->waitForWindow(QLatin1Char('^') + title + QLatin1Char('$'),
+                                                     Desktop::Match::Name, 30000);
+        QVERIFY2(window, "no key-position client");
+        QCOMPARE(m_desktop->shellOf(*window), QStringLiteral("xwayland"));
+        QVERIFY(m_desktop->activate(*window));
+
+        const QString all = passwordCharacters();
+        QProcess *kvane
+            = startKeyvane(QStringLiteral("me"), all,
+                           QStringLiteral("{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}  {@ALT:f@}"));
+        QVERIFY(kvane);
+        unlockAndSend(QStringLiteral("keycodes"));
+        QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(60000));
+        QCOMPARE(kvane->exitCode(), 0);
+
+        const QString expected = QStringLiteral("me\t") + all + QStringLiteral("\n");
+        QString text;
+        QStringList refused, alt;
+        const auto read = [&] {
+            text.clear();
+            refused.clear();
+            alt.clear();
+            for (const QByteArray &line : readAll(log).split('\n')) {
+                const QList<QByteArray> parts = line.split(' ');
+                const char kind = line.isEmpty() ? 0 : line.at(0);
+                const char32_t cp = parts.size() > 1 ? char32_t(parts[1].toUInt(nullptr, 16)) : 0;
+                if (kind == 'C')
+                    text += QString::fromUcs4(&cp, 1);
+                else if (line == "K Tab")
+                    text += u'\t';
+                else if (line == "K Enter")
+                    text += u'\n';
+                else if (kind == 'A')
+                    alt << QString::fromUcs4(&cp, 1);
+                else if (kind == 'X')
+                    refused << QString::fromLatin1(line);
+            }
+            return text == expected && !alt.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(read() || !refused.isEmpty(), 10000);
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(u' ')));
+        QVERIFY2(text == expected, describeDifference(text, expected).constData());
+        QCOMPARE(alt, QStringList {QStringLiteral("f")});
     }
 
     // Setup under sway binds Ctrl+Alt+Q in a file of its own, included from the user's
