@@ -33,6 +33,22 @@ constexpr const char *kAdmin = "unlockme";
 // Centre of "Se&nd" (placed at 1800, 2760 with 735 × 300 twips), in client pixels.
 const QPoint kSendButton((1800 + 735 / 2) / 15, (2760 + 300 / 2) / 15);
 
+// A copy of Keyvane in the folder with a password file of one entry; empty when it could not
+// be made.
+QString keyvaneWith(const QTemporaryDir &folder, const kv::Entry &entry)
+{
+    const QString program
+        = folder.isValid() ? copyProgram(folder, QStringLiteral(KV_KVANE_PATH)) : QString();
+    kv::Holders h;
+    h.txtAdmin = kAdmin;
+    h.txtQuestion = "Pet?";
+    h.lstDesc.push_back(kv::entryline::build(entry));
+    const kv::SaveResult saved = writePassFile(folder.filePath("Pw.kvn"), h);
+    if (!saved.ok)
+        qWarning("no password file: %s", saved.error.c_str());
+    return saved.ok ? program : QString();
+}
+
 } // namespace
 
 class TestSendE2E : public QObject
@@ -217,17 +233,10 @@ private slots:
     void failingOpenerTypesNothing()
     {
         QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
-        QVERIFY(!program.isEmpty());
-        kv::Holders h;
-        h.txtAdmin = kAdmin;
-        h.txtQuestion = "Pet?";
-        h.lstDesc.push_back(kv::entryline::build(
+        const QString program = keyvaneWith(folder,
             {"Mail", "me", "pw", "{@PROGRAM@}  {@USER@}  {TAB}  {@PASSWORD@}  {ENTER}",
-                "https://example.org/login", 'W'}));
-        const kv::SaveResult saved = writePassFile(folder.filePath("Pw.kvn"), h);
-        QVERIFY2(saved.ok, saved.error.c_str());
+                "https://example.org/login", 'W'});
+        QVERIFY(!program.isEmpty());
         QFile opener(folder.filePath("bin/xdg-open"));
         QVERIFY(QDir(folder.path()).mkdir("bin") && opener.open(QIODevice::WriteOnly));
         opener.write("#!/bin/sh\necho \"$1\" > \"$0.asked\"\nexit 4\n");
@@ -273,16 +282,9 @@ private slots:
     void secondKeyvaneNeverTypesIntoTheFirst()
     {
         QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+        const QString program
+            = keyvaneWith(folder, {"Mail", "me", "pw", "{@USER@}  {TAB}  {@PASSWORD@}", {}, 'P'});
         QVERIFY(!program.isEmpty());
-        kv::Holders h;
-        h.txtAdmin = kAdmin;
-        h.txtQuestion = "Pet?";
-        h.lstDesc.push_back(
-            kv::entryline::build({"Mail", "me", "pw", "{@USER@}  {TAB}  {@PASSWORD@}", {}, 'P'}));
-        const kv::SaveResult saved = writePassFile(folder.filePath("Pw.kvn"), h);
-        QVERIFY2(saved.ok, saved.error.c_str());
 
         Journey journey(*m_desktop);
         TargetWindow target(*m_desktop);
