@@ -240,7 +240,10 @@ private slots:
         qputenv("PATH", QFile::encodeName(bin.path()));
 
         bool pumped = false;
-        QTimer::singleShot(100, [&] { pumped = true; });
+        QTimer pump; // gone with this row, so it never fires into a later one
+        pump.setSingleShot(true);
+        connect(&pump, &QTimer::timeout, [&] { pumped = true; });
+        pump.start(100);
         QtLauncher launcher(std::chrono::milliseconds(1000));
         const OpenResult opened = launcher.openAddress("https://example.org/log in?a=1&b=é");
         qputenv("PATH", path);
