@@ -170,7 +170,11 @@ private slots:
                 = QString::fromStdString(cp1252::toUtf8(std::string(1, char(byte))));
             for (xkb_keymap *keymap : keymapsOf(keymaps, *key)) {
                 const Read read = readKey(keymap, *key, capsLock);
-                QCOMPARE(read.keysym, stroke->keysym);
+                // Beyond Latin-1 the Unicode keysym, which every client reads by one rule.
+                QCOMPARE(read.keysym,
+                         stroke->alternative && expected.at(0).unicode() >= 0x100
+                             ? stroke->alternative
+                             : stroke->keysym);
                 QCOMPARE(read.text, expected);
             }
         }

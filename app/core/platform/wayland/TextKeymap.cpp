@@ -62,6 +62,10 @@ std::string keyName(std::uint32_t key)
 
 std::string keysymName(std::uint32_t keysym)
 {
+    // A character beyond Latin-1 is written as its Unicode keysym, which every client reads by
+    // one rule; some clients' tables lack legacy keysyms (Chromium drops XK_permille).
+    if (const std::uint32_t cp = xkb_keysym_to_utf32(keysym); keysym >= 0x100 && cp >= 0x100)
+        keysym = 0x01000000 | cp;
     char name[64];
     if (xkb_keysym_get_name(keysym, name, sizeof name) <= 0)
         return "NoSymbol";

@@ -19,7 +19,8 @@ namespace kv::wayland {
 // their own keys. ASCII sits where the us layout has it, in every keymap; the other symbols
 // take the third and fourth levels (AltGr, as European layouts do) and the key beside the left
 // Shift. More symbols than one keymap holds go on to further keymaps, each with the same ASCII,
-// named keys and modifiers: the sender switches keymaps where a text needs it.
+// named keys and modifiers: the sender switches keymaps where a text needs it. Characters beyond
+// Latin-1 are given as their Unicode keysyms, whatever keysym they are asked for by.
 //
 // Caps Lock is taken by every key and leads to the level the other modifiers give, so no client
 // turns a letter's case because a lock is on. A compositor takes a virtual keyboard's
