@@ -1,5 +1,6 @@
 #include "core/Password_frm.h"
 #include "core/platform/OwnWindows.h"
+#include "core/platform/posix/InstanceLock.h"
 #include "core/platform/posix/ProcessHardening.h"
 #include "core/platform/qt/DisplayCheck.h"
 #include "core/platform/qt/QtPlatform.h"
@@ -33,7 +34,9 @@ int main(int argc, char *argv[])
     // stops), which close the main window; a send hides every window for a while, and the last
     // visible box closing then must not end the run.
     QApplication::setQuitOnLastWindowClosed(false);
-    kv::QtPlatform desktop;
+    // Held for the whole run: a Keyvane started after this one learns that this one runs.
+    const kv::posix::InstanceLock instances(kv::posix::InstanceLock::runtimeFolder());
+    kv::QtPlatform desktop(QStringLiteral("Keyvane"), instances.othersRunning());
     kv::setPlatform(&desktop.platform());
 
     // The window that had the focus when the shortcut started us is where a send types; note it

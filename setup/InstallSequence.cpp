@@ -204,63 +204,72 @@ void InstallSequence::makeShortcuts(const QString &hotkey)
         m_problems << QStringLiteral("The hotkey listener will not start by itself when you log "
                                      "in: its autostart entry could not be created: %1.")
                           .arg(QString::fromStdString(shortcut::describe(autostart)));
-    checkListener(listener, hotkey);
+    // A listener that does not serve the key now starts with the next session, from its
+    // autostart entry: only then does a restart still bring the key.
+    if (!checkListener(listener, hotkey) && autostart == shortcut::kOk)
+        m_restartHelps = true;
 }
 
-void InstallSequence::checkListener(const std::filesystem::path &listener, const QString &hotkey)
+bool InstallSequence::checkListener(const std::filesystem::path &listener, const QString &hotkey)
 {
     HotkeyListener &hotkeys = platform().hotkeys();
     if (!hotkeys.start(listener)) {
         m_problems << QStringLiteral("The hotkey listener %1 could not be started.")
                           .arg(pathText(listener));
-        return;
+        return false;
     }
     const HotkeyStatus status = hotkeys.status(listener, kShortcutEntry, kListenerAnswerMs);
     const QString said = QString::fromStdString(status.message);
     const QString because = said.isEmpty() ? QString() : QStringLiteral(": ") + said;
     switch (status.state) {
     case HotkeyStatus::State::Grabbed:
-        return;
+        return true;
     case HotkeyStatus::State::HeldElsewhere:
         m_problems << QStringLiteral("Ctrl+Alt+%1 is already taken by another program%2. Run "
                                      "Setup again and choose another letter.")
                           .arg(hotkey, because);
-        return;
+        return true; // the listener runs: a restart gives the key no more than now
     case HotkeyStatus::State::NoListener:
         m_problems << QStringLiteral("The hotkey listener is not running%1. Ctrl+Alt+%2 works "
                                      "after you log in again.")
                           .arg(because, hotkey);
-        return;
+        return false;
     case HotkeyStatus::State::NoEntry:
     case HotkeyStatus::State::Failed:
         break;
     }
     m_problems << QStringLiteral("The hotkey listener cannot use the shortcut for Ctrl+Alt+%1%2.")
                       .arg(hotkey, because);
+    return true;
 }
 
 void InstallSequence::finish(const QString &hotkey)
 {
-    const QString restart = QStringLiteral("Do you want to restart your computer now?");
     QString text;
     MsgIcon icon = MsgIcon::None;
     if (m_problems.isEmpty()) {
-        text = QStringLiteral("Setup Completed Successfully\n\nAfter you restart Windows, you "
-                              "bring up Keyvane by pressing  Ctrl  Alt  ")
-            + hotkey + QStringLiteral("\n\n")
-            + (m_registered.isEmpty() ? QString() : m_registered + QStringLiteral("\n\n"))
-            + restart;
+        // Every way this installer registers the key was confirmed by the service that serves
+        // it: the key works now, and nothing waits for a restart.
+        text = QStringLiteral("Setup Completed Successfully\n\nThe hotkey works now: you bring "
+                              "up Keyvane by pressing  Ctrl  Alt  ")
+            + hotkey
+            + (m_registered.isEmpty() ? QString() : QStringLiteral("\n\n") + m_registered);
     } else {
         // The files are in place, but the hotkey is not: say what failed and why.
         text = QStringLiteral("Setup copied Keyvane to %1, but its hotkey is not ready:\n\n")
                    .arg(m_form.txtPath->text())
-            + m_problems.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n") + restart;
+            + m_problems.join(QStringLiteral("\n\n"));
         icon = MsgIcon::Exclamation;
     }
-    // No is the default: the listener already serves the hotkey, and a restart on a stray Enter
-    // would lose whatever the user has open.
+    if (!m_restartHelps) {
+        platform().msgBox(text, MsgButtons::OK, icon, QStringLiteral("Setup Complete"));
+        m_form.close();
+        return;
+    }
+    // No is the default: a restart on a stray Enter would lose whatever the user has open.
     const bool restartNow
-        = platform().msgBox(text, MsgButtons::YesNo, icon, QStringLiteral("Setup Complete"), true)
+        = platform().msgBox(text + QStringLiteral("\n\nDo you want to restart your computer now?"),
+                            MsgButtons::YesNo, icon, QStringLiteral("Setup Complete"), true)
         == MsgResult::Yes;
     if (restartNow) {
         std::string why;

@@ -18,8 +18,9 @@ class Setup1_frm;
 // module and its companions from the setup folder into the install folder (and the shortcut
 // library into the private temporary folder), makes the desktop entry with the hotkey through
 // the library's CreateShortcut, makes sure the hotkey listener runs and holds the key, and ends
-// the installer with the restart question. Any file that cannot be copied ends the install at once with the
-// error's number and description.
+// the installer with a box that says whether the key works now (a restart is offered only where
+// the key comes with the next session). Any file that cannot be copied ends the install at once
+// with the error's number and description.
 class InstallSequence {
 public:
     explicit InstallSequence(Setup1_frm &form);
@@ -51,7 +52,8 @@ private:
     void copy(const char *name, const std::filesystem::path &target, mode_t mode);
     // Makes the desktop entries and the listener; what went wrong is added to m_problems.
     void makeShortcuts(const QString &hotkey);
-    void checkListener(const std::filesystem::path &listener, const QString &hotkey);
+    // False when the listener does not run, so that it first serves the key at the next login.
+    bool checkListener(const std::filesystem::path &listener, const QString &hotkey);
     void finish(const QString &hotkey);
     void stop(const Stop &failure);
 
@@ -60,6 +62,7 @@ private:
     std::filesystem::path m_installFolder;
     QStringList m_problems;
     QString m_registered; // where the hotkey was registered, when the desktop took it
+    bool m_restartHelps = false; // the key comes only with the next session
 };
 
 } // namespace kv::installer

@@ -106,9 +106,9 @@ void TestInstallE2E::install(const QString &letter, const QString &shots)
     QVERIFY(j.click(*window, kSetupOK));
 
     const auto done = j.waitAndFocus(QStringLiteral("^Setup Complete$"), 30000);
-    QVERIFY2(done, "the installer's last question did not come");
+    QVERIFY2(done, "the installer's last box did not come");
     j.shoot(*done, shots + QStringLiteral("-complete"));
-    j.key(QStringLiteral("alt+n"));
+    j.key(QStringLiteral("Return"));
     QVERIFY(Journey::finished(setup));
     QCOMPARE(setup->exitCode(), 0);
 }

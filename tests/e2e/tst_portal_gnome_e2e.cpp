@@ -1,7 +1,8 @@
 // The desktop portal's keystroke sender on a real GNOME desktop (gnome-shell 43, headless):
 // keys with modifiers from the live keymap on two layouts, the refusal of a character the
-// layout lacks, and the user's consent given and declined; the real installer registering the
-// hotkey as a GNOME custom keybinding that starts the installed Keyvane.
+// layout lacks, and the user's consent given and declined; a second Keyvane started over the
+// first types nothing; the real installer registering the hotkey as a GNOME custom keybinding
+// that starts the installed Keyvane.
 
 #include "Journey.h"
 #include "PortalDesktop.h"
@@ -85,13 +86,13 @@ class tst_PortalGnome : public QObject {
     // A copy of Keyvane in the folder, its password file holding one entry "Mail" that sends
     // the user ID, Tab, the password and Enter; empty when it could not be made.
     static QString keyvaneWithMail(const QTemporaryDir &folder, const QString &user,
-                                   const QString &password)
+                                   const QString &password, const char *admin = kAdmin)
     {
         const QString program = folder.isValid()
             ? kv::e2e::copyProgram(folder, QStringLiteral(KV_KVANE_PATH))
             : QString();
         kv::Holders h;
-        h.txtAdmin = kAdmin;
+        h.txtAdmin = admin;
         h.txtQuestion = "Pet?";
         h.lstDesc.push_back(
             kv::entryline::build(kv::Entry {"Mail",
@@ -256,6 +257,65 @@ private slots:
         QVERIFY2(received == expected, kv::e2e::describeDifference(received, expected));
     }
 
+    // The hotkey pressed again while a Keyvane's password window has the focus. GNOME tells no
+    // program which window is active, so the second Keyvane types nothing at all, without
+    // asking the desktop, and says so; the first one's password box stays empty.
+    void secondKeyvaneTypesNothing()
+    {
+        QTemporaryDir firstFolder, secondFolder;
+        // Another password: keys meant for the second one cannot open the first.
+        constexpr const char *kFirstAdmin = "firstone";
+        const QString firstProgram = keyvaneWithMail(firstFolder, "me", "pw", kFirstAdmin);
+        const QString secondProgram = keyvaneWithMail(secondFolder, "me", "pw");
+        QVERIFY(!firstProgram.isEmpty() && !secondProgram.isEmpty());
+        QVERIFY(m_desktop->setLayout(QStringLiteral("us")));
+
+        QProcess *first = m_desktop->start(firstProgram, {});
+        QVERIFY(first);
+        QProcess *second = nullptr;
+        const auto stop = qScopeGuard([&] {
+            for (QProcess *kvane : {first, second}) {
+                if (kvane && kvane->state() != QProcess::NotRunning) {
+                    kvane->kill();
+                    kvane->waitForFinished(3000);
+                }
+            }
+        });
+        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Password:", 20,
+                                              PortalDesktop::Window::Active)
+                     .isEmpty());
+        second = m_desktop->start(secondProgram, {});
+        QVERIFY(second);
+        // The second one's password window comes up in front and takes the focus.
+        QTest::qWait(3000);
+        m_desktop->screenshot("gnome-second-keyvane");
+        QVERIFY(m_desktop->typeText(kAdmin));
+        QVERIFY(m_desktop->pressKeys("Return"));
+        QVERIFY2(!m_desktop->waitForWindowText("Keyvane", "Keyvane  -  V").isEmpty(),
+                 "the second Keyvane did not open");
+        QVERIFY(m_desktop->typeText("m"));
+        QVERIFY(m_desktop->pressKeys("Return"));
+        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Send this entry now?").isEmpty());
+        QVERIFY(m_desktop->pressKeys("Return"));
+        const QString box
+            = m_desktop->waitForWindowText("Keyvane", "another Keyvane was open").join('\n');
+        QVERIFY2(box.contains("Nothing was typed."), qPrintable(box));
+        m_desktop->screenshot("gnome-second-keyvane-refuses");
+        QVERIFY(m_desktop->pressKeys("Return"));
+        QVERIFY(second->waitForFinished(20000));
+        QCOMPARE(second->exitCode(), 0);
+
+        // The first one's box holds only what the user types now: its password opens it.
+        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Password:", 20,
+                                              PortalDesktop::Window::Active)
+                     .isEmpty());
+        QVERIFY(m_desktop->typeText(kFirstAdmin));
+        QVERIFY(m_desktop->pressKeys("Return"));
+        QVERIFY2(!m_desktop->waitForWindowText("Keyvane", "Keyvane  -  V").isEmpty(),
+                 "the first Keyvane did not open with its password");
+        QCOMPARE(m_target->waitUntilQuiet(), QString());
+    }
+
     // The real installer from the shipped setup folder, driven with the user's keys: it
     // registers Ctrl+Alt+Q as a GNOME custom keybinding beside the user's own and says so, starts
     // no X11 listener (both would want the key), and the key over the target starts the
@@ -271,6 +331,8 @@ private slots:
         const QString text
             = m_desktop->install(QStringLiteral(KV_SETUP_FOLDER), "q", "gnome").join('\n');
         QVERIFY2(text.contains("Setup Completed Successfully"), qPrintable(text));
+        QVERIFY2(text.contains("The hotkey works now"), qPrintable(text));
+        QVERIFY2(!text.contains("restart"), qPrintable(text));
         QVERIFY2(text.contains("Ctrl+Alt+Q is registered as a GNOME keyboard shortcut."),
                  qPrintable(text));
 

@@ -303,7 +303,9 @@ private slots:
         m_desktop->screenshot("kde-setup-complete");
         QVERIFY2(complete.contains("Ctrl+Alt+Q is registered as a KDE global shortcut."),
                  qPrintable(complete));
-        QVERIFY(m_desktop->pressKeys("alt+n"));
+        QVERIFY2(complete.contains("The hotkey works now") && !complete.contains("restart"),
+                 qPrintable(complete));
+        QVERIFY(m_desktop->pressKeys("Return"));
         QVERIFY(setup->waitForFinished(10000));
         QCOMPARE(setup->exitCode(), 0);
 

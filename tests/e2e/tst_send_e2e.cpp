@@ -4,7 +4,8 @@
 // keymap must be as it was. One journey moves the focus to another window mid-send: nothing
 // more may be typed, anywhere, and the user is told. In another no window has the focus when
 // Kvane starts: nothing is typed, and the user is told. A second Kvane started over the first
-// never types into the first one's windows.
+// never types into the first one's windows. An entry whose web page cannot be opened types
+// nothing.
 
 #include "Journey.h"
 #include "TargetWindow.h"
@@ -31,6 +32,22 @@ const QString kStopTitle = QStringLiteral("^Keyvane$");
 constexpr const char *kAdmin = "unlockme";
 // Centre of "Se&nd" (placed at 1800, 2760 with 735 × 300 twips), in client pixels.
 const QPoint kSendButton((1800 + 735 / 2) / 15, (2760 + 300 / 2) / 15);
+
+// A copy of Keyvane in the folder with a password file of one entry; empty when it could not
+// be made.
+QString keyvaneWith(const QTemporaryDir &folder, const kv::Entry &entry)
+{
+    const QString program
+        = folder.isValid() ? copyProgram(folder, QStringLiteral(KV_KVANE_PATH)) : QString();
+    kv::Holders h;
+    h.txtAdmin = kAdmin;
+    h.txtQuestion = "Pet?";
+    h.lstDesc.push_back(kv::entryline::build(entry));
+    const kv::SaveResult saved = writePassFile(folder.filePath("Pw.kvn"), h);
+    if (!saved.ok)
+        qWarning("no password file: %s", saved.error.c_str());
+    return saved.ok ? program : QString();
+}
 
 } // namespace
 
@@ -210,22 +227,64 @@ private slots:
         QCOMPARE(after.readAll(), fileBefore);
     }
 
+    // The entry opens its web page first, and the desktop's opener fails (xdg-open exits 4
+    // when the helper it needs is missing): the user is told, and not one key reaches the
+    // window that has the focus.
+    void failingOpenerTypesNothing()
+    {
+        QTemporaryDir folder;
+        const QString program = keyvaneWith(folder,
+            {"Mail", "me", "pw", "{@PROGRAM@}  {@USER@}  {TAB}  {@PASSWORD@}  {ENTER}",
+                "https://example.org/login", 'W'});
+        QVERIFY(!program.isEmpty());
+        QFile opener(folder.filePath("bin/xdg-open"));
+        QVERIFY(QDir(folder.path()).mkdir("bin") && opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\necho \"$1\" > \"$0.asked\"\nexit 4\n");
+        opener.close();
+        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        TargetWindow target(*m_desktop);
+        QVERIFY(target.isReady());
+        QVERIFY(target.activate());
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(folder.filePath("bin")) + ':' + path);
+        QProcess *kvane = m_desktop->start(program, {});
+        qputenv("PATH", path);
+        QVERIFY(kvane);
+        Journey journey(*m_desktop);
+        const auto unlock = journey.windowOf(kvane, screen::kKeyvaneTitle);
+        QVERIFY(unlock);
+        QVERIFY(m_desktop->activate(*unlock));
+        QVERIFY(m_desktop->typeText(kAdmin));
+        QVERIFY(m_desktop->pressKeys({"Return"}));
+        const auto main = journey.windowOf(kvane, screen::kMainTitle);
+        QVERIFY(main);
+        QVERIFY(m_desktop->run("xdotool", {"mousemove", "0", "0"}).ok());
+        QVERIFY(m_desktop->click(*main, kSendButton));
+
+        const auto box = journey.windowOf(kvane, QStringLiteral("^URL\\?$"));
+        QVERIFY2(box, "no message about the page that did not open");
+        journey.shoot(*box, QStringLiteral("opener-failed"));
+        QVERIFY(m_desktop->activate(*box));
+        QVERIFY(m_desktop->pressKeys({"Return"}));
+        QVERIFY(Journey::finished(kvane));
+        QCOMPARE(kvane->exitCode(), 0);
+        QFile asked(folder.filePath("bin/xdg-open.asked"));
+        QVERIFY2(asked.open(QIODevice::ReadOnly), "the opener was not asked");
+        QCOMPARE(asked.readAll().trimmed(), QByteArray("https://example.org/login"));
+        QCOMPARE(target.waitUntilQuiet(), QString());
+        QVERIFY2(target.keys().isEmpty(), qPrintable(target.keys().join(u' ')));
+    }
+
     // The hotkey pressed twice: a second Keyvane starts while the first one's password window
     // has the focus. The second one sends: it must say so and type nothing, so the first one's
     // password box stays empty and still opens with the password.
     void secondKeyvaneNeverTypesIntoTheFirst()
     {
         QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+        const QString program
+            = keyvaneWith(folder, {"Mail", "me", "pw", "{@USER@}  {TAB}  {@PASSWORD@}", {}, 'P'});
         QVERIFY(!program.isEmpty());
-        kv::Holders h;
-        h.txtAdmin = kAdmin;
-        h.txtQuestion = "Pet?";
-        h.lstDesc.push_back(
-            kv::entryline::build({"Mail", "me", "pw", "{@USER@}  {TAB}  {@PASSWORD@}", {}, 'P'}));
-        const kv::SaveResult saved = writePassFile(folder.filePath("Pw.kvn"), h);
-        QVERIFY2(saved.ok, saved.error.c_str());
 
         Journey journey(*m_desktop);
         TargetWindow target(*m_desktop);

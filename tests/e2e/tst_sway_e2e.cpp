@@ -1,7 +1,8 @@
 // Keyvane on a Wayland desktop of the wlroots family: real sway headless with Xwayland, the
 // user's keyboard a virtual keyboard with a real layout. Keyvane types through the
-// compositor's virtual keyboard, guards the focus through its foreign toplevels, and on a
-// compositor that offers no virtual keyboard (weston) explains why it cannot work.
+// compositor's virtual keyboard (also into an X program that reads key positions), guards the
+// focus through its foreign toplevels, and on a compositor that offers no virtual keyboard
+// (weston) explains why it cannot work.
 
 #include "Journey.h"
 #include "SwayDesktop.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -144,6 +147,121 @@ private slots:
         QCOMPARE(target.waitForText(QStringLiteral("me\tPw-old1")), QStringLiteral("me\tPw-old1"));
     }
 
+    // An X program under Xwayland that takes a key's position for its meaning, as a browser's
+    // page does (kv_keycodes): every character comes from a character key and every named key
+    // from its own; nothing arrives as Alt, Escape or a function key, and nothing is refused.
+    void typesByKeyPositionUnderXwayland()
+    {
+        QTemporaryDir logs;
+        QVERIFY(logs.isValid());
+        const QString log = logs.filePath(QStringLiteral("keys"));
+        const QString title = QStringLiteral("kv_keycodes-%1").arg(QCoreApplication::applicationPid());
+        QProcess *client = m_desktop->start(QStringLiteral(KV_KEYCODES_PATH),
+                                            {QStringLiteral("--title"), title,
+                                             QStringLiteral("--out"), log});
+        QVERIFY(client);
+        const auto stop = qScopeGuard([client] {
+            client->kill();
+            client->waitForFinished(3000);
+        });
+        const auto window = m_desktop->waitForWindow(QLatin1Char('^') + title + QLatin1Char('$'),
+                                                     Desktop::Match::Name, 30000);
+        QVERIFY2(window, "no key-position client");
+        QCOMPARE(m_desktop->shellOf(*window), QStringLiteral("xwayland"));
+        QVERIFY(m_desktop->activate(*window));
+
+        const QString all = passwordCharacters();
+        QProcess *kvane
+            = startKeyvane(QStringLiteral("me"), all,
+                           QStringLiteral("{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}  {@ALT:f@}"));
+        QVERIFY(kvane);
+        unlockAndSend(QStringLiteral("keycodes"));
+        QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(60000));
+        QCOMPARE(kvane->exitCode(), 0);
+
+        const QString expected = QStringLiteral("me\t") + all + QStringLiteral("\n");
+        QString text;
+        QStringList refused, alt;
+        const auto read = [&] {
+            text.clear();
+            refused.clear();
+            alt.clear();
+            for (const QByteArray &line : readAll(log).split('\n')) {
+                const QList<QByteArray> parts = line.split(' ');
+                const char kind = line.isEmpty() ? 0 : line.at(0);
+                const char32_t cp = parts.size() > 1 ? char32_t(parts[1].toUInt(nullptr, 16)) : 0;
+                if (kind == 'C')
+                    text += QString::fromUcs4(&cp, 1);
+                else if (line == "K Tab")
+                    text += u'\t';
+                else if (line == "K Enter")
+                    text += u'\n';
+                else if (kind == 'A')
+                    alt << QString::fromUcs4(&cp, 1);
+                else if (kind == 'X')
+                    refused << QString::fromLatin1(line);
+            }
+            return text == expected && !alt.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(read() || !refused.isEmpty(), 10000);
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(u' ')));
+        QVERIFY2(text == expected, describeDifference(text, expected).constData());
+        QCOMPARE(alt, QStringList {QStringLiteral("f")});
+    }
+
+    // Chromium under Xwayland, as Debian runs it on sway: its page sees every key where a
+    // keyboard has it (a character from a character key, Tab and Enter from their own) and its
+    // box receives the entry exactly. The page itself checks and says so in its title.
+    void typesIntoChromiumUnderXwayland()
+    {
+        const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+        if (chromium.isEmpty())
+            QSKIP("chromium is not installed");
+        const QString all = passwordCharacters();
+        const QString expected = QStringLiteral("me\t") + all + QStringLiteral("\n");
+        QTemporaryDir browser;
+        QVERIFY(browser.isValid());
+        const QString page = browser.filePath(QStringLiteral("page.html"));
+        QVERIFY(writeChromiumPage(page, expected));
+        QProcess *process = m_desktop->start(
+            chromium, {QStringLiteral("--no-sandbox"), QStringLiteral("--ozone-platform=x11"),
+                       QStringLiteral("--user-data-dir=") + browser.filePath(QStringLiteral("profile")),
+                       QStringLiteral("--no-first-run"), QStringLiteral("--no-default-browser-check"),
+                       QStringLiteral("--disable-gpu"), QStringLiteral("--password-store=basic"),
+                       QStringLiteral("--app=file://") + page});
+        QVERIFY(process);
+        const auto stop = qScopeGuard([process] {
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished(3000);
+            }
+        });
+        const auto window = m_desktop->waitForWindow(QStringLiteral("^kvpage typing 0 0 "),
+                                                     Desktop::Match::Name, 60000);
+        QVERIFY2(window, "Chromium did not show the page");
+        QCOMPARE(m_desktop->shellOf(*window), QStringLiteral("xwayland"));
+        QVERIFY(m_desktop->activate(*window));
+
+        QProcess *kvane = startKeyvane(QStringLiteral("me"), all,
+                                       QStringLiteral("{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}"));
+        QVERIFY(kvane);
+        unlockAndSend(QStringLiteral("chromium"));
+        QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(60000));
+        QCOMPARE(kvane->exitCode(), 0);
+        const bool done = m_desktop
+                              ->waitForWindow(QStringLiteral("^kvpage done$"),
+                                              Desktop::Match::Name, 15000)
+                              .has_value();
+        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("chromium"))));
+        if (!done) {
+            static const QRegularExpression title(QStringLiteral("\"(kvpage [^\"]*)\""));
+            const auto seen = title.match(QString::fromUtf8(
+                m_desktop->swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")}).out));
+            QFAIL(qPrintable(QStringLiteral("the page says: ") + seen.captured(1)));
+        }
+    }
+
     // Setup under sway binds Ctrl+Alt+Q in a file of its own, included from the user's
     // configuration, and gives the binding to the running sway: the key over a Wayland window
     // starts the installed Keyvane at once, natively on Wayland, for its first run.
@@ -177,9 +295,9 @@ private slots:
         QVERIFY(m_desktop->pressKeys(QStringLiteral("alt+o")));
         QVERIFY2(m_desktop->waitForWindow(QStringLiteral("^Setup Complete$"), Desktop::Match::Name,
                                           30000),
-                 "the installer's last question did not come");
+                 "the installer's last box did not come");
         QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("setup-complete"))));
-        QVERIFY(m_desktop->pressKeys(QStringLiteral("alt+n")));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("Return")));
         QVERIFY(setup->state() == QProcess::NotRunning || setup->waitForFinished(10000));
         QCOMPARE(setup->exitCode(), 0);
 
@@ -325,6 +443,55 @@ private slots:
     }
 
 private:
+    // A page that keeps what it receives in a box and checks every key's position (the DOM's
+    // code) against its character, as pages that handle keys themselves do; its title tells:
+    // "kvpage typing <received> <matching> missing <code points> extra <code points>", "kvpage done", or "kvpage refused <code:key>...".
+    static bool writeChromiumPage(const QString &path, const QString &expected)
+    {
+        QStringList codePoints;
+        for (const char32_t c : expected.toUcs4())
+            codePoints << QString::number(c);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QStringLiteral(R"(<!doctype html><html><head><meta charset="utf-8">
+<title>kvpage waiting</title></head><body><textarea id="box" autofocus></textarea><script>
+const expected = String.fromCodePoint(%1);
+const box = document.getElementById('box');
+const refused = [];
+const characterKey = /^(Digit\d|Key[A-Z]|Minus|Equal|BracketLeft|BracketRight|Semicolon|Quote|Backquote|Backslash|Comma|Period|Slash|IntlBackslash|Space)$/;
+const modifierKey = /^(ShiftLeft|ShiftRight|AltLeft|AltRight|ControlLeft|ControlRight)$/;
+function show() {
+  const got = box.value;
+  let state;
+  if (refused.length) state = 'refused ' + refused.join(' ');
+  else if (got === expected) state = 'done';
+  else {
+    let i = 0;
+    while (i < got.length && got[i] === expected[i]) ++i;
+    const hex = t => [...t].map(c => c.codePointAt(0).toString(16)).join(',');
+    const missing = [...expected].filter(c => !got.includes(c)).join('');
+    const extra = [...got].filter(c => !expected.includes(c)).join('');
+    state = 'typing ' + got.length + ' ' + i + ' missing ' + hex(missing) + ' extra ' + hex(extra);
+  }
+  document.title = 'kvpage ' + state;
+}
+box.addEventListener('keydown', e => {
+  if ([...e.key].length === 1) { if (!characterKey.test(e.code)) refused.push(e.code + ':' + e.key); }
+  else if (e.key === 'Tab') { if (e.code !== 'Tab') refused.push(e.code + ':Tab'); e.preventDefault(); box.setRangeText('	', box.selectionStart, box.selectionEnd, 'end'); }
+  else if (e.key === 'Enter') { if (e.code !== 'Enter') refused.push(e.code + ':Enter'); }
+  else if (['Shift', 'AltGraph', 'Alt', 'Control'].includes(e.key)) { if (!modifierKey.test(e.code)) refused.push(e.code + ':' + e.key); }
+  else refused.push(e.code + ':' + e.key);
+  setTimeout(show, 0);
+});
+box.addEventListener('input', show);
+show();
+</script></body></html>)")
+                       .arg(codePoints.join(u','))
+                       .toUtf8());
+        return file.flush();
+    }
+
     // A program folder with Keyvane and a password file of one entry; Keyvane started over
     // the focused window, as by its hotkey.
     QProcess *startKeyvane(const QString &user, const QString &password, const QString &script,

@@ -5,9 +5,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <deque>
+
+#include <signal.h>
+#include <sys/wait.h>
 
 using namespace kv;
 using Kind = test::DesktopEvent::Kind;
@@ -203,6 +207,62 @@ private slots:
         QCOMPARE(boxes.size(), std::size_t(1));
         QCOMPARE(boxes[0].text, QString("Not a valid web page URL!"));
         QVERIFY(UrlFailed());
+    }
+
+    // The opener's exit status decides: one that fails (xdg-open exits 4 when its handler is
+    // missing) is "not found", so the send stops before a key; one still running at the time
+    // limit runs the handler it chose and has opened the address, and is left running. The
+    // address is its one argument, and window events go on while it is waited for.
+    void openerStatusDecides_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<OpenResult>("result");
+        QTest::newRow("exits 0") << "exit 0" << OpenResult::Opened;
+        QTest::newRow("exits 4, a moment later") << "/bin/sleep 0.3; exit 4"
+                                                 << OpenResult::NotFound;
+        QTest::newRow("killed by a signal") << "kill -9 $$" << OpenResult::NotFound;
+        QTest::newRow("still running") << "exec /bin/sleep 30" << OpenResult::Opened;
+    }
+    void openerStatusDecides()
+    {
+        QFETCH(QString, ending);
+        QFETCH(OpenResult, result);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        QFile opener(bin.filePath("xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(QStringLiteral("#!/bin/sh\necho \"$#:$1\" > \"%1\"; echo $$ > \"%2\"\n%3\n")
+                         .arg(bin.filePath("args"), bin.filePath("pid"), ending)
+                         .toUtf8());
+        opener.close();
+        QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+
+        bool pumped = false;
+        QTimer pump; // gone with this row, so it never fires into a later one
+        pump.setSingleShot(true);
+        connect(&pump, &QTimer::timeout, [&] { pumped = true; });
+        pump.start(100);
+        QtLauncher launcher(std::chrono::milliseconds(1000));
+        const OpenResult opened = launcher.openAddress("https://example.org/log in?a=1&b=é");
+        qputenv("PATH", path);
+
+        QCOMPARE(opened, result);
+        QFile args(bin.filePath("args"));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(args.readAll().trimmed(), QByteArray("1:https://example.org/log%20in?a=1&b=%C3%A9"));
+        if (ending.startsWith("/bin/sleep"))
+            QVERIFY(pumped);
+        if (ending.startsWith("exec")) {
+            QFile pidFile(bin.filePath("pid"));
+            QVERIFY(pidFile.open(QIODevice::ReadOnly));
+            const pid_t pid = pidFile.readAll().trimmed().toInt();
+            QVERIFY(pid > 0);
+            QCOMPARE(::kill(pid, 0), 0); // left running
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
     }
 
     void realLauncher()

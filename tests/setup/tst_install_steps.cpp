@@ -21,8 +21,9 @@ using kv::test::DesktopEvent;
 namespace {
 
 const QString kCompleted = QStringLiteral(
-    "Setup Completed Successfully\n\nAfter you restart Windows, you bring up Keyvane by pressing  "
-    "Ctrl  Alt  %1\n\nDo you want to restart your computer now?");
+    "Setup Completed Successfully\n\nThe hotkey works now: you bring up Keyvane by pressing  "
+    "Ctrl  Alt  %1");
+const QString kRestart = QStringLiteral("\n\nDo you want to restart your computer now?");
 
 std::vector<int> waits(const std::vector<DesktopEvent> &timeline)
 {
@@ -48,20 +49,12 @@ private slots:
     void init() { m_f = std::make_unique<kv::test::SetupFixture>(); }
     void cleanup() { m_f.reset(); }
 
-    void installsAndAsksToRestart_data()
+    // The listener holds the key once the install is done: the last box says the key works now
+    // and offers no restart.
+    void installsAndTheKeyWorksNow()
     {
-        QTest::addColumn<std::optional<MsgResult>>("answer");
-        QTest::newRow("No ends without restarting") << std::optional(MsgResult::No);
-        QTest::newRow("Yes restarts") << std::optional(MsgResult::Yes);
-        QTest::newRow("the default button does not restart") << std::optional<MsgResult>();
-    }
-    void installsAndAsksToRestart()
-    {
-        QFETCH(std::optional<MsgResult>, answer);
         Setup1_frm *w = m_f->openSetup();
         w->cboHotkey->setEditText(QStringLiteral("Q"));
-        if (answer)
-            m_f->desktop().answer(*answer);
         w->cmdOK->click();
         QCOMPARE(w->lblProgress->text(), QStringLiteral("Installation Progress:  100%"));
 
@@ -72,9 +65,8 @@ private slots:
         QCOMPARE(boxes[0].text, kCompleted.arg('Q'));
         QCOMPARE(boxes[0].title, QStringLiteral("Setup Complete"));
         QCOMPARE(boxes[0].icon, kv::MsgIcon::None);
-        QCOMPARE(boxes[0].buttons, kv::MsgButtons::YesNo);
-        QVERIFY(boxes[0].secondIsDefault);
-        QCOMPARE(timeline.back().kind == DesktopEvent::Kind::Restart, answer == MsgResult::Yes);
+        QCOMPARE(boxes[0].buttons, kv::MsgButtons::OK);
+        QVERIFY(!happened(timeline, DesktopEvent::Kind::Restart));
         QVERIFY(!kv::IsFormLoaded(QStringLiteral("Setup1_frm")));
 
         // The payload, in a folder private to the user.
@@ -231,26 +223,30 @@ private slots:
     }
 
     // When the hotkey is not ready the user is told what failed and why, not "Successfully".
+    // A restart is offered only where it brings the key: when the listener does not run now,
+    // its autostart entry starts it with the next session.
     void hotkeyProblemsAreTold_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("restartOffered");
         QTest::newRow("shortcut cannot be written")
             << "applications is a file"
-            << "The shortcut for Ctrl+Alt+P could not be created: ";
+            << "The shortcut for Ctrl+Alt+P could not be created: " << false;
         QTest::newRow("key held by another program")
             << "held"
             << "Ctrl+Alt+P is already taken by another program: xbindkeys holds "
-               "Ctrl+Alt+P. Run Setup again and choose another letter.";
+               "Ctrl+Alt+P. Run Setup again and choose another letter." << false;
         QTest::newRow("no listener runs")
             << "no listener"
             << "The hotkey listener is not running: no answer. Ctrl+Alt+P "
-               "works after you log in again.";
+               "works after you log in again." << true;
     }
     void hotkeyProblemsAreTold()
     {
         QFETCH(QString, fault);
         QFETCH(QString, told);
+        QFETCH(bool, restartOffered);
         if (fault == "applications is a file")
             m_f->writeFile(m_f->dataFolder() / "applications", "not a folder");
         if (fault == "held")
@@ -265,14 +261,39 @@ private slots:
         QCOMPARE(boxes.size(), size_t(1));
         QVERIFY2(boxes[0].text.contains(told), qPrintable(boxes[0].text));
         QVERIFY(!boxes[0].text.contains(QStringLiteral("Successfully")));
-        QVERIFY(
-            boxes[0].text.endsWith(QStringLiteral("Do you want to restart your computer now?")));
+        QCOMPARE(boxes[0].text.endsWith(kRestart), restartOffered);
+        QCOMPARE(boxes[0].buttons, restartOffered ? kv::MsgButtons::YesNo : kv::MsgButtons::OK);
+        // No is the default: a stray Enter restarts nothing.
+        QCOMPARE(boxes[0].secondIsDefault, restartOffered);
+        QVERIFY(!happened(m_f->desktop().timeline(), DesktopEvent::Kind::Restart));
         QCOMPARE(boxes[0].icon, kv::MsgIcon::Exclamation);
         QCOMPARE(boxes[0].title, QStringLiteral("Setup Complete"));
         // The files are in place all the same.
         QVERIFY(fs::exists(m_f->installFolder() / "Kvane"));
         QCOMPARE(happened(m_f->desktop().timeline(), DesktopEvent::Kind::ListenerStart),
                  fault != "applications is a file");
+    }
+
+    // Where the listener does not run yet, the restart question stays: Yes restarts, No and the
+    // default button do not.
+    void restartOnlyOnYes_data()
+    {
+        QTest::addColumn<std::optional<MsgResult>>("answer");
+        QTest::newRow("No ends without restarting") << std::optional(MsgResult::No);
+        QTest::newRow("Yes restarts") << std::optional(MsgResult::Yes);
+        QTest::newRow("the default button does not restart") << std::optional<MsgResult>();
+    }
+    void restartOnlyOnYes()
+    {
+        QFETCH(std::optional<MsgResult>, answer);
+        m_f->desktop().setHotkeyStatus({HotkeyStatus::State::NoListener, "no answer"});
+        if (answer)
+            m_f->desktop().answer(*answer);
+        Setup1_frm *w = m_f->openSetup();
+        w->cmdOK->click();
+        const auto &timeline = m_f->desktop().timeline();
+        QCOMPARE(timeline.back().kind == DesktopEvent::Kind::Restart, answer == MsgResult::Yes);
+        QVERIFY(!kv::IsFormLoaded(QStringLiteral("Setup1_frm")));
     }
 
     // Where the desktop's own shortcut service takes the hotkey (GNOME), the last box says
@@ -284,9 +305,8 @@ private slots:
         QTest::addColumn<QString>("told");
         QTest::newRow("registered")
             << true
-            << kCompleted.arg('Q').replace(
-                   "Do you want", "Ctrl+Alt+Q is registered as a GNOME keyboard shortcut.\n\n"
-                                  "Do you want");
+            << kCompleted.arg('Q')
+                   + "\n\nCtrl+Alt+Q is registered as a GNOME keyboard shortcut.";
         QTest::newRow("refused")
             << false
             << "Ctrl+Alt+Q could not be registered as a GNOME keyboard shortcut: the desktop's "

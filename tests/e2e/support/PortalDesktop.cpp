@@ -298,13 +298,14 @@ QStringList PortalDesktop::install(const QString &shippedFolder, const QString &
     screenshot(name + QStringLiteral("-setup-window"));
     pressKeys(QStringLiteral("alt+o"));
     const QStringList last
-        = waitForWindowText(program, QStringLiteral("restart your computer"), 40);
+        = waitForWindowText(program, QStringLiteral("Setup Complete"), 40);
     screenshot(name + QStringLiteral("-setup-complete"));
     if (last.isEmpty()) {
         qWarning("setup: its last box did not come");
         return {};
     }
-    pressKeys(QStringLiteral("alt+n"));
+    // OK; where a restart is offered, Return is its default No.
+    pressKeys(QStringLiteral("Return"));
     if (!setup->waitForFinished(10000) || setup->exitCode() != 0) {
         qWarning("setup: did not end well after its last box");
         return {};

@@ -42,6 +42,14 @@ constexpr auto kSettleTime = 50ms;
 // The portal's own steps need no answer from the user.
 constexpr auto kStepTimeout = 30s;
 
+// The own-window refusal, where the desktop cannot say which window has the focus.
+const char *const kOtherKeyvaneText
+    = "Keyvane does not type into its own windows: another Keyvane was open when this one was "
+      "started, and this desktop does not tell Keyvane which window has the keyboard focus.\n"
+      "Nothing was typed.\n\n"
+      "Close the other Keyvane, click into the program or web page, then start Keyvane with its "
+      "shortcut key.";
+
 std::string nothingTyped(const QString &why)
 {
     return (why + QStringLiteral("\nNothing was typed.")).toStdString();
@@ -174,6 +182,8 @@ std::string PortalKeystrokeSender::unproducible(const wayland::KeymapReader &key
 std::string PortalKeystrokeSender::beginSend(const std::vector<std::string> &keyTexts)
 {
     endSend();
+    if (!m_options.guard && m_options.otherKeyvaneRunning)
+        return kOtherKeyvaneText;
     const auto seat = m_options.readKeymap ? m_options.readKeymap() : std::nullopt;
     std::optional<std::uint32_t> layout = seat ? seat->layout : std::nullopt;
     if (seat && !layout && m_options.activeLayout)

@@ -51,6 +51,9 @@ public:
         // Whether Caps Lock is on, where it is known. When it is, the send turns it off for its
         // keys and on again after them, so the text keeps its case.
         std::function<std::optional<bool>()> capsLocked;
+        // Another Keyvane was running when this one started. Without a guard nothing tells
+        // whether its windows have the focus, so then nothing is typed at all.
+        bool otherKeyvaneRunning = false;
     };
 
     explicit PortalKeystrokeSender(Options options);

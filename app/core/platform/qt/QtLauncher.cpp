@@ -5,11 +5,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+
+extern char **environ;
 
 namespace kv
 {
+
+QtLauncher::QtLauncher(std::chrono::milliseconds openerAnswer)
+    : m_openerAnswer(openerAnswer)
+{
+}
 
 bool QtLauncher::startProgram(const std::filesystem::path &program)
 {
@@ -41,6 +56,43 @@ bool schemeHasHandler(const QUrl &url)
     return !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
+// Runs the opener with the URL as its one argument and waits, handling window events, until it
+// exits or the time is up. True when it exited with status 0 or is still running (then it is
+// left to run: it may be the parent of the browser it started, and its status is not wanted).
+bool runOpener(const QString &opener, const QUrl &url, std::chrono::milliseconds answer)
+{
+    const QByteArray program = QFile::encodeName(opener);
+    const QByteArray argument = url.toEncoded();
+    char *argv[] = { const_cast<char *>(program.constData()),
+        const_cast<char *>(argument.constData()), nullptr };
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ) != 0)
+        return false;
+
+    int status = 0;
+    pid_t ended = 0;
+    const auto exited = [&] {
+        do
+            ended = waitpid(pid, &status, WNOHANG);
+        while (ended < 0 && errno == EINTR);
+        return ended != 0;
+    };
+    if (!exited()) {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (exited())
+                loop.quit();
+        });
+        QTimer::singleShot(answer, &loop, &QEventLoop::quit);
+        poll.start(10);
+        loop.exec();
+        if (ended == 0)
+            return true;
+    }
+    return ended == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace
 
 OpenResult QtLauncher::openAddress(const std::string &address)
@@ -49,9 +101,12 @@ OpenResult QtLauncher::openAddress(const std::string &address)
         = resolve(QString::fromStdString(address), QCoreApplication::applicationDirPath());
     // An address nothing can open is "not found": it must never count as opened, or the keys
     // meant for the page would go to whatever has the focus.
-    if (!url || !schemeHasHandler(*url) || !QDesktopServices::openUrl(*url))
+    if (!url || !schemeHasHandler(*url))
         return OpenResult::NotFound;
-    return OpenResult::Opened;
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    const bool opened = opener.isEmpty() ? QDesktopServices::openUrl(*url)
+                                         : runOpener(opener, *url, m_openerAnswer);
+    return opened ? OpenResult::Opened : OpenResult::NotFound;
 }
 
 std::optional<QUrl> QtLauncher::resolve(const QString &address, const QString &workingFolder)

@@ -81,7 +81,7 @@ std::unique_ptr<portal::FocusGuard> makeGuard(const Session &session)
 // The sender the session decision names. A sender this build does not have reports itself
 // unavailable with the session's reason, so the user learns why nothing can be typed here.
 std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolder &folder,
-                                            portal::FocusGuard *guard)
+                                            portal::FocusGuard *guard, bool otherKeyvaneRunning)
 {
     switch (session.sender) {
     case SenderKind::XTest:
@@ -111,7 +111,8 @@ std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolde
                 // Watched from the start: the keys that unlock Keyvane tell the state.
                 .capsLocked
                 = [watch
-                   = std::make_shared<portal::CapsLockWatch>()] { return watch->capsLocked(); }});
+                   = std::make_shared<portal::CapsLockWatch>()] { return watch->capsLocked(); },
+                .otherKeyvaneRunning = otherKeyvaneRunning});
     case SenderKind::None:
         break;
     }
@@ -121,6 +122,11 @@ std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolde
 } // namespace
 
 struct QtPlatform::Impl {
+    explicit Impl(bool others)
+        : otherKeyvaneRunning(others)
+    {
+    }
+    bool otherKeyvaneRunning;
     QtEventPump events;
     QtDialogs dialogs;
     SystemRandom random;
@@ -134,11 +140,12 @@ struct QtPlatform::Impl {
     Session session = probeSession(folder.programFolder());
     QtHotkeyListener hotkeys;
     std::unique_ptr<portal::FocusGuard> focusGuard = makeGuard(session);
-    std::unique_ptr<KeystrokeSender> keys = makeSender(session, folder, focusGuard.get());
+    std::unique_ptr<KeystrokeSender> keys
+        = makeSender(session, folder, focusGuard.get(), otherKeyvaneRunning);
 };
 
-QtPlatform::QtPlatform(const QString &programTitle)
-    : m_impl(std::make_unique<Impl>())
+QtPlatform::QtPlatform(const QString &programTitle, bool otherKeyvaneRunning)
+    : m_impl(std::make_unique<Impl>(otherKeyvaneRunning))
 {
     m_platform
         = std::make_unique<Platform>(Platform::Services {.events = &m_impl->events,

@@ -34,6 +34,10 @@ constexpr std::chrono::milliseconds kKeyboardSettle {100};
 // this pause, none in 20 (a terminal lost none either way).
 constexpr std::chrono::microseconds kStrokePause {1000};
 
+// After the keyboard's keymap changed in the middle of a text, for clients (Xwayland above all,
+// which compiles the keymap anew) to take it before the next key.
+constexpr std::chrono::milliseconds kKeymapSettle {20};
+
 // Sends what the connection holds, waiting while the compositor's side is full (the client
 // library does not grow its buffer). False when the connection broke.
 bool flush(wl_display *display)
@@ -65,6 +69,7 @@ struct VirtualKeyboardSender::Connection {
     std::unique_ptr<ToplevelWatch> toplevels;
     zwp_virtual_keyboard_v1 *keyboard = nullptr;
     std::unique_ptr<TextKeymap> keymap;
+    std::size_t keymapInUse = 0; // which of keymap's keymaps the keyboard has
 
     ~Connection()
     {
@@ -215,22 +220,29 @@ bool VirtualKeyboardSender::sendKeysNow(std::string_view keys)
     return sendKeys(keys);
 }
 
-bool VirtualKeyboardSender::makeKeyboard(Connection &c)
+// Gives the keyboard one of the text keymaps.
+bool VirtualKeyboardSender::useKeymap(Connection &c, std::size_t keymap)
 {
-    if (c.keyboard)
-        return true;
-    c.keymap = std::make_unique<TextKeymap>(x11::everyKeysym());
-    const std::string &text = c.keymap->text();
+    const std::string &text = c.keymap->text(keymap);
     const posix::UniqueFd fd(memfd_create("keyvane-keymap", MFD_CLOEXEC | MFD_ALLOW_SEALING));
     if (!fd.valid() || ::write(fd.get(), text.c_str(), text.size() + 1) != ssize_t(text.size() + 1))
         return false;
     // The compositor maps the keymap; it must not change under it.
     fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
-    c.keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(c.keyboards, c.seat);
     zwp_virtual_keyboard_v1_keymap(c.keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd.get(),
                                    std::uint32_t(text.size() + 1));
     zwp_virtual_keyboard_v1_modifiers(c.keyboard, 0, 0, 0, 0);
-    if (!c.roundtrip())
+    c.keymapInUse = keymap;
+    return c.roundtrip();
+}
+
+bool VirtualKeyboardSender::makeKeyboard(Connection &c)
+{
+    if (c.keyboard)
+        return true;
+    c.keymap = std::make_unique<TextKeymap>(x11::everyKeysym());
+    c.keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(c.keyboards, c.seat);
+    if (!useKeymap(c, 0))
         return false;
     std::this_thread::sleep_for(kKeyboardSettle);
     return true;
@@ -239,7 +251,7 @@ bool VirtualKeyboardSender::makeKeyboard(Connection &c)
 bool VirtualKeyboardSender::type(Connection &c, const std::vector<x11::Stroke> &strokes)
 {
     // Every key is found before any key moves: a text that cannot be typed whole is not begun.
-    std::vector<std::uint32_t> keys;
+    std::vector<TextKeymap::Key> keys;
     for (const x11::Stroke &stroke : strokes) {
         const auto key = c.keymap->keyOf(stroke.keysym);
         if (!key)
@@ -252,18 +264,32 @@ bool VirtualKeyboardSender::type(Connection &c, const std::vector<x11::Stroke> &
                                          : WL_KEYBOARD_KEY_STATE_RELEASED);
     };
     // A compositor takes a virtual keyboard's modifiers from what it is told, not from the keys
-    // it sees pressed: the Alt key goes down and Alt is said to be held.
-    const auto alt = [&](bool down) {
-        press(c.keymap->altKey(), down);
-        zwp_virtual_keyboard_v1_modifiers(c.keyboard, down ? TextKeymap::kAltMask : 0, 0, 0, 0);
+    // it sees pressed: the modifier keys go down, as a user's would, and the modifiers are said
+    // to be held.
+    const auto hold = [&](std::uint32_t modifiers, bool down) {
+        for (const auto &[mask, key] : {std::pair {TextKeymap::kAltMask, TextKeymap::kAltKey},
+                                        {TextKeymap::kShiftMask, TextKeymap::kShiftKey},
+                                        {TextKeymap::kLevel3Mask, TextKeymap::kLevel3Key}}) {
+            if (modifiers & mask)
+                press(key, down);
+        }
+        zwp_virtual_keyboard_v1_modifiers(c.keyboard, down ? modifiers : 0, 0, 0, 0);
     };
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (strokes[i].alt)
-            alt(true);
-        press(keys[i], true);
-        press(keys[i], false);
-        if (strokes[i].alt)
-            alt(false);
+        const TextKeymap::Key &key = keys[i];
+        if (key.keymap != TextKeymap::kEveryKeymap && key.keymap != c.keymapInUse) {
+            if (!useKeymap(c, key.keymap))
+                return false;
+            std::this_thread::sleep_for(kKeymapSettle);
+        }
+        const std::uint32_t modifiers
+            = key.modifiers | (strokes[i].alt ? TextKeymap::kAltMask : 0);
+        if (modifiers)
+            hold(modifiers, true);
+        press(key.key, true);
+        press(key.key, false);
+        if (modifiers)
+            hold(modifiers, false);
         if (!flush(c.display))
             return false;
         std::this_thread::sleep_for(kStrokePause);

@@ -17,9 +17,10 @@ namespace kv::wayland {
 // Types keystrokes through a virtual keyboard of the compositor (zwp_virtual_keyboard_v1), and
 // guards the focus through its foreign toplevel manager (zwlr_foreign_toplevel_manager_v1).
 //
-// The keyboard's keymap holds every symbol the keystroke notation can type, each on a key of
-// its own (see TextKeymap), so the text arrives the same whatever layout the user's keyboard
-// has and whatever its locks are. The keys the user still holds from the hotkey belong to
+// The keyboard's keymaps hold every symbol the keystroke notation can type, each on a key and
+// level of its own and characters only on character keys (see TextKeymap), so the text arrives
+// the same whatever layout the user's keyboard has and whatever its locks are, also in programs
+// that read a key's position. The keys the user still holds from the hotkey belong to
 // another keyboard: the compositor hands a client each keyboard's own modifiers with its keys,
 // so they never mix into the typed text, and nothing has to wait for their release.
 //
@@ -49,6 +50,7 @@ private:
     struct Connection;
     Connection *connection();
     bool makeKeyboard(Connection &c);
+    bool useKeymap(Connection &c, std::size_t keymap);
     bool type(Connection &c, const std::vector<x11::Stroke> &strokes);
 
     std::string m_displayName;
