@@ -278,8 +278,8 @@ private slots:
         const QString program = home + "/Kvane/Kvane";
         QCOMPARE(list(), listed({"custom0", "keyvane"}));
         QCOMPARE(entry("keyvane", "name"), QStringLiteral("'Keyvane'"));
-        // The daemon splits the command as a shell would: the path is one quoted word.
-        QCOMPARE(entry("keyvane", "command"), "\"'" + program + "'\"");
+        // The daemon reads the command as a desktop entry's Exec: the path is one quoted word.
+        QCOMPARE(entry("keyvane", "command"), "'\"" + program + "\"'");
         QCOMPARE(entry("keyvane", "binding"), QStringLiteral("'<Control><Alt>q'"));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(entry("custom0", kEntryKeys[i]), own[i]);

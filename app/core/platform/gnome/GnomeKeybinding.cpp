@@ -121,12 +121,19 @@ std::string GnomeKeybinding::accelerator(char letter)
 
 std::string GnomeKeybinding::command(const std::filesystem::path &program)
 {
-    // Inside single quotes nothing is special but the quote itself, which closes, is escaped
-    // and reopens.
-    std::string quoted = "'";
-    for (const char c : program.string())
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
+    // The daemon reads the command as a desktop entry's Exec value: first every % code is
+    // expanded wherever it stands, quoted or not, then the rest is split into words as the shell
+    // splits them. So every % is doubled, and the path is one word in double quotes with the
+    // characters the shell still reads there (" ` $ \) escaped by a backslash.
+    std::string quoted = "\"";
+    for (const char c : program.string()) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        else if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    return quoted + '"';
 }
 
 bool GnomeKeybinding::isCtrlAltLetter(const std::string &accelerator, char letter)
