@@ -52,16 +52,16 @@ QString readProblem(const FileContents &contents)
 }
 
 // What a path refused by SwayText holds, and what the rule asks, for the user.
-QString refusal(const QString &what, const fs::path &path)
+QString refusal(const QString &what, const fs::path &path, const QString &advice)
 {
     std::string found;
     for (const std::string &name : SwayText::refusedIn(path.native()))
         found += (found.empty() ? "a " : " and a ") + name;
     if (found.empty())
         found = "no absolute path"; // every path Setup makes is absolute
-    return QStringLiteral("%1 %2 has %3, which sway's configuration cannot hold as it is. Choose "
-                          "a folder whose path has %4.")
-        .arg(what, pathText(path), QString::fromStdString(found),
+    return QStringLiteral("%1 %2 has %3, which sway's configuration cannot hold as it is. %4 "
+                          "whose path has %5.")
+        .arg(what, pathText(path), QString::fromStdString(found), advice,
              QString::fromStdString(SwayText::rule()));
 }
 
@@ -176,7 +176,9 @@ std::optional<QString> SwayBinding::bind(const fs::path &entryFile)
     const std::string &program = entry->exec.front();
     const auto ownText = bindingFile(letter, program);
     if (!ownText)
-        return cannot + refusal(QStringLiteral("the path of the program"), program);
+        return cannot
+            + refusal(QStringLiteral("the path of the program"), program,
+                      QStringLiteral("Choose an install folder"));
 
     const auto found = SwayConfig::inForce();
     if (const QString *problem = std::get_if<QString>(&found))
@@ -199,8 +201,8 @@ std::optional<QString> SwayBinding::bind(const fs::path &entryFile)
     const fs::path ownFile = config.parent_path() / kOwnFile;
     if (!includeLine(ownFile))
         return cannot
-            + refusal(QStringLiteral("the folder of your sway configuration"),
-                      config.parent_path());
+            + refusal(QStringLiteral("the folder of your sway configuration"), config.parent_path(),
+                      QStringLiteral("Setup can bind the key only in a configuration folder"));
     const auto resolved = SwayConfig::target(config);
     if (const QString *problem = std::get_if<QString>(&resolved))
         return cannot + *problem;
