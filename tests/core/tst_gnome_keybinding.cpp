@@ -81,9 +81,10 @@ private slots:
         QCOMPARE(GnomeKeybinding::withOwnEntry(toStd(before)), toStd(after));
     }
 
-    // The command starts the program itself, launched through the very GLib calls the media-keys
-    // daemon makes (g_app_info_create_from_commandline, then a launch: % codes are expanded,
-    // then the words split as the shell splits them), from folders whose names read otherwise.
+    // The command starts the program itself, launched the way the media-keys daemon (gsd 43)
+    // launches it: every % doubled, then the very GLib calls it makes
+    // (g_app_info_create_from_commandline, then a launch: % codes are expanded, then the words
+    // split as the shell splits them), from folders whose names read otherwise.
     void commandStartsTheProgramItself_data()
     {
         QTest::addColumn<QString>("folder");
@@ -109,7 +110,9 @@ private slots:
         const QString record = base.filePath("record");
         qputenv("KV_RECORD", QFile::encodeName(record));
 
-        const std::string command = GnomeKeybinding::command(program.toStdString());
+        std::string command;
+        for (const char c : GnomeKeybinding::command(program.toStdString()))
+            command += c == '%' ? std::string("%%") : std::string(1, c);
         GError *error = nullptr;
         GAppInfo *info = g_app_info_create_from_commandline(command.c_str(), nullptr,
                                                             G_APP_INFO_CREATE_NONE, &error);

@@ -121,16 +121,15 @@ std::string GnomeKeybinding::accelerator(char letter)
 
 std::string GnomeKeybinding::command(const std::filesystem::path &program)
 {
-    // The daemon reads the command as a desktop entry's Exec value: first every % code is
-    // expanded wherever it stands, quoted or not, then the rest is split into words as the shell
-    // splits them. So every % is doubled, and the path is one word in double quotes with the
-    // characters the shell still reads there (" ` $ \) escaped by a backslash.
+    // The daemon doubles every % of the command and hands it to GLib as a desktop entry's Exec
+    // (g_app_info_create_from_commandline), which turns %% back into %, then splits the words
+    // as the shell does. So the path's % stay as they are, and the path is one word in double
+    // quotes, as the Exec rules quote, with the characters the shell still reads there
+    // (" ` $ \) escaped by a backslash.
     std::string quoted = "\"";
     for (const char c : program.string()) {
         if (c == '"' || c == '`' || c == '$' || c == '\\')
             quoted += '\\';
-        else if (c == '%')
-            quoted += '%';
         quoted += c;
     }
     return quoted + '"';
