@@ -69,12 +69,11 @@ std::variant<SwayConfig::InForce, QString> SwayConfig::inForce()
             found.userPlace = place(candidates[1]);
         return found;
     }
-    return QStringLiteral("sway reads none of the configurations it looks for (%1/sway/config, "
-                          "%2/.i3/config, %3/sway/config and others): it was started with one "
-                          "of its own, which Setup cannot find.")
-        .arg(configHome ? QString::fromLocal8Bit(configHome) : QStringLiteral("~/.config"),
-             home ? QString::fromLocal8Bit(home) : QStringLiteral("~"),
-             QString::fromLatin1(kSystemFolder));
+    return QStringLiteral("none of the configurations sway looks for is there (%1, %2 and "
+                          "others), so Setup cannot tell which one sway reads.")
+        .arg(configHome ? QString::fromLocal8Bit(configHome) + QStringLiteral("/sway/config")
+                        : QStringLiteral("~/.config/sway/config"),
+             QString::fromLatin1(kSystemFolder) + QStringLiteral("/sway/config"));
 }
 
 std::variant<SwayConfig::Target, QString> SwayConfig::target(const fs::path &path)

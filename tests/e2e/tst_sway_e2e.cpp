@@ -172,14 +172,11 @@ private slots:
         const QString base = m_desktop->userHome();
         const QString home = base + QStringLiteral("/a,b;c $(id>KVPWNED) 'q' \"$mod\"");
         const QString configHome = base + QStringLiteral("/c$(id>KVPWNED),d");
-        QVERIFY(QDir().mkpath(home) && QDir().mkpath(configHome + QStringLiteral("/sway")));
         const QString config = configHome + QStringLiteral("/sway/config");
         const QByteArray users = "# the user's own\nset $mod Mod4\n";
-        QVERIFY(writeFile(config, users));
-        QVERIFY(m_desktop->giveToUser(home) && m_desktop->giveToUser(configHome));
-        QProcessEnvironment paths;
-        paths.insert(QStringLiteral("HOME"), home);
-        paths.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+        const QProcessEnvironment paths = userPaths(home, configHome, users);
+        if (QTest::currentTestFailed())
+            return;
 
         TargetWindow target(*m_desktop, QStringLiteral("kv_target"), QStringLiteral("wayland"));
         QVERIFY(target.isReady());
@@ -213,14 +210,11 @@ private slots:
         const QString base = m_desktop->userHome();
         const QString home = base + QStringLiteral("/back\\slash");
         const QString configHome = base + QStringLiteral("/refused-config");
-        QVERIFY(QDir().mkpath(home) && QDir().mkpath(configHome + QStringLiteral("/sway")));
         const QString config = configHome + QStringLiteral("/sway/config");
         const QByteArray users = "set $mod Mod4\n";
-        QVERIFY(writeFile(config, users));
-        QVERIFY(m_desktop->giveToUser(home) && m_desktop->giveToUser(configHome));
-        QProcessEnvironment paths;
-        paths.insert(QStringLiteral("HOME"), home);
-        paths.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+        const QProcessEnvironment paths = userPaths(home, configHome, users);
+        if (QTest::currentTestFailed())
+            return;
         install(paths, QStringLiteral("refused"));
         if (QTest::currentTestFailed())
             return;
@@ -356,6 +350,22 @@ private:
         QVERIFY(m_desktop->pressKeys(QStringLiteral("alt+n")));
         QVERIFY(setup->state() == QProcess::NotRunning || setup->waitForFinished(10000));
         QCOMPARE(setup->exitCode(), 0);
+    }
+
+    // A home folder and a configuration folder of the desktop's user, the latter with a sway
+    // configuration of the user's; the environment that makes Setup use them.
+    QProcessEnvironment userPaths(const QString &home, const QString &configHome,
+                                  const QByteArray &users)
+    {
+        QProcessEnvironment paths;
+        [&] {
+            QVERIFY(QDir().mkpath(home) && QDir().mkpath(configHome + QStringLiteral("/sway")));
+            QVERIFY(writeFile(configHome + QStringLiteral("/sway/config"), users));
+            QVERIFY(m_desktop->giveToUser(home) && m_desktop->giveToUser(configHome));
+        }();
+        paths.insert(QStringLiteral("HOME"), home);
+        paths.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+        return paths;
     }
 
     // Ctrl+Alt+Q on the desktop starts the program at that path for its first run, which is then
