@@ -203,6 +203,34 @@ private slots:
         QVERIFY2(pwned().isEmpty(), qPrintable(pwned().join(u' ')));
     }
 
+    // The user's only sway configuration is i3's (~/.i3/config): Setup adds its line there and
+    // makes no other, so at the next login sway, looking for its configuration itself, still
+    // reads the user's, and the key starts Keyvane there.
+    void i3ConfigurationStaysInForce()
+    {
+        const QString home = m_desktop->userHome() + QStringLiteral("/i3-user");
+        const QString i3 = home + QStringLiteral("/.i3/config");
+        const QByteArray users = SwayDesktop::ownLines() + "# the user's own\nset $mod Mod4\n";
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/.i3")));
+        QVERIFY(writeFile(i3, users));
+        QVERIFY(m_desktop->giveToUser(home));
+        QProcessEnvironment paths;
+        paths.insert(QStringLiteral("HOME"), home);
+        paths.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        install(paths, QStringLiteral("i3"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(readAll(i3).startsWith(users) && readAll(i3).contains("\ninclude "),
+                 readAll(i3).constData());
+        QVERIFY(!QFile::exists(home + QStringLiteral("/.config/sway/config")));
+
+        const auto login = SwayDesktop::login(home);
+        QVERIFY2(login->isReady(), qPrintable(login->error()));
+        TargetWindow target(*login, QStringLiteral("kv_target"), QStringLiteral("wayland"));
+        QVERIFY(target.isReady());
+        startsKeyvane(*login, home + QStringLiteral("/Kvane/Kvane"), QStringLiteral("i3-login"));
+    }
+
     // An install folder whose path sway cannot take as it is (a backslash): Setup binds nothing,
     // changes nothing of the user's configuration, and says why in its last box.
     void pathSwayCannotHoldIsRefused()

@@ -56,6 +56,23 @@ std::optional<QJsonObject> findWindow(const QJsonObject &node,
 } // namespace
 
 SwayDesktop::SwayDesktop(Compositor compositor, const QByteArray &userConfig)
+    : SwayDesktop(compositor, userConfig, QString())
+{
+}
+
+std::unique_ptr<SwayDesktop> SwayDesktop::login(const QString &home)
+{
+    return std::unique_ptr<SwayDesktop>(new SwayDesktop(Compositor::Sway, {}, home));
+}
+
+QByteArray SwayDesktop::ownLines()
+{
+    return kSwayConfig;
+}
+
+SwayDesktop::SwayDesktop(Compositor compositor, const QByteArray &userConfig,
+                         const QString &loginHome)
+    : m_loginHome(loginHome)
 {
     const QString missing = missingTools(compositor);
     if (!missing.isEmpty()) {
@@ -210,14 +227,16 @@ bool SwayDesktop::startCompositor(Compositor compositor, const QByteArray &userC
         m_user = QString::fromLocal8Bit(qgetenv("USER"));
     }
     command << QStringLiteral("env") << QStringLiteral("-i")
-            << QStringLiteral("XDG_RUNTIME_DIR=") + m_runtime << QStringLiteral("HOME=") + m_runtime
+            << QStringLiteral("XDG_RUNTIME_DIR=") + m_runtime
+            << QStringLiteral("HOME=") + (m_loginHome.isEmpty() ? m_runtime : m_loginHome)
             << QStringLiteral("PATH=/usr/bin:/bin");
     const QString socketName = QStringLiteral("wayland-kv");
     if (compositor == Compositor::Sway) {
         command << QStringLiteral("WLR_BACKENDS=headless")
                 << QStringLiteral("WLR_LIBINPUT_NO_DEVICES=1")
-                << QStringLiteral("WLR_RENDERER=pixman") << QStringLiteral("sway")
-                << QStringLiteral("-c") << config;
+                << QStringLiteral("WLR_RENDERER=pixman") << QStringLiteral("sway");
+        if (m_loginHome.isEmpty())
+            command << QStringLiteral("-c") << config;
     } else {
         // Its debug protocol lists the windows and takes screenshots.
         command << QStringLiteral("weston") << QStringLiteral("--debug")

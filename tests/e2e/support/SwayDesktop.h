@@ -31,6 +31,11 @@ public:
     // new login (its include lines with absolute paths).
     explicit SwayDesktop(Compositor compositor = Compositor::Sway,
                          const QByteArray &userConfig = {});
+    // A user's new login on sway: sway started with that home folder and no configuration of
+    // the desktop's, so it looks for the user's own itself (which then needs ownLines()).
+    static std::unique_ptr<SwayDesktop> login(const QString &home);
+    // The desktop's own lines of sway's configuration.
+    static QByteArray ownLines();
     ~SwayDesktop() override;
     SwayDesktop(const SwayDesktop &) = delete;
     SwayDesktop &operator=(const SwayDesktop &) = delete;
@@ -93,6 +98,7 @@ public:
     bool screenshot(const QString &pngPath) const;
 
 private:
+    SwayDesktop(Compositor compositor, const QByteArray &userConfig, const QString &loginHome);
     bool startCompositor(Compositor compositor, const QByteArray &userConfig);
     bool startXwayland();
     bool startKeyboard();
@@ -108,6 +114,7 @@ private:
     unsigned m_gid = 0;
     QString m_socket;
     QString m_swaySocket;
+    QString m_loginHome; // a login's: sway finds its configuration there
     QString m_xDisplay;
     QString m_error;
     bool m_ready = false;
