@@ -43,7 +43,7 @@ public:
         return {false, path, identify(path)};
     }
     WriteResult writeFile(const std::filesystem::path &path, std::string_view bytes,
-                          const FileIdentity *) override
+                          const FileIdentity *, unsigned) override
     {
         m_files[path] = std::string(bytes);
         WriteResult result;

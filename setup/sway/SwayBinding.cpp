@@ -3,12 +3,15 @@
 #include "DesktopEntry.h"
 #include "SpecialFolders.h"
 #include "core/platform/FileServices.h"
+#include "setup/sway/SwayConfig.h"
+#include "setup/sway/SwayText.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
-#include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -22,43 +25,77 @@ constexpr std::size_t kMaxFile = 1 << 20;
 constexpr int kSwaymsgTimeoutMs = 5000;
 constexpr const char *kOwnFile = "keyvane.conf";
 constexpr const char *kBindPrefix = "bindsym Ctrl+Alt+";
-// sway's own configuration, which a user without one has in force.
-constexpr const char *kSystemConfig = "/etc/sway/config";
 
 QString pathText(const fs::path &path)
 {
-    return QString::fromStdString(path.string());
+    return QString::fromLocal8Bit(path.c_str());
 }
 
-// sway hands an exec binding's command to sh: a program path of these characters alone is
-// started as it is, with nothing in it that the shell or sway's parser would read otherwise.
-bool plainPath(const std::string &path)
+// Why a file could not be read, in words, whichever way the read failed.
+QString readProblem(const FileContents &contents)
 {
-    return !path.empty() && std::all_of(path.begin(), path.end(), [](unsigned char c) {
-        return std::isalnum(c)
-            || std::string_view("/._+,@%=:-").find(char(c)) != std::string_view::npos;
-    });
+    switch (contents.status) {
+    case FileContents::Status::TooLarge:
+        return QStringLiteral("it is larger than %1 MiB, more than Setup reads of a "
+                              "configuration.")
+            .arg(int(kMaxFile >> 20));
+    case FileContents::Status::NotAFile:
+        return QStringLiteral("it is not an ordinary file.");
+    case FileContents::Status::Missing:
+        return QStringLiteral("it was removed while Setup read it.");
+    case FileContents::Status::Read:
+    case FileContents::Status::Failed:
+        break;
+    }
+    return contents.error.empty() ? QStringLiteral("the system gave no reason.")
+                                  : QString::fromLocal8Bit(contents.error.c_str()) + u'.';
 }
 
-// The configuration sway reads: ~/.sway/config where that is the user's, else the XDG one.
-std::optional<fs::path> userConfig()
+// What a path refused by SwayText holds, and what the rule asks, for the user.
+QString refusal(const QString &what, const fs::path &path, const QString &advice)
 {
-    const auto home = shortcut::homeFolder();
-    if (!home)
+    std::string found;
+    for (const std::string &name : SwayText::refusedIn(path.native()))
+        found += (found.empty() ? "a " : " and a ") + name;
+    if (found.empty())
+        found = "no absolute path"; // every path Setup makes is absolute
+    return QStringLiteral("%1 %2 has %3, which sway's configuration cannot hold as it is. %4 "
+                          "whose path has %5.")
+        .arg(what, pathText(path), QString::fromStdString(found), advice,
+             QString::fromStdString(SwayText::rule()));
+}
+
+// Runs a command in the running sway. nullopt when sway carried it out, else why not: sway's
+// own words for a command it refused, or why it could not be asked.
+std::optional<QString> runInSway(const QStringList &command)
+{
+    QProcess process;
+    process.start(QStringLiteral("swaymsg"),
+                  QStringList {QStringLiteral("-r"), QStringLiteral("--")} + command);
+    if (!process.waitForStarted(kSwaymsgTimeoutMs))
+        return QStringLiteral("swaymsg could not be started: %1").arg(process.errorString());
+    if (!process.waitForFinished(kSwaymsgTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(kSwaymsgTimeoutMs);
+        return QStringLiteral("sway did not answer");
+    }
+    const QJsonDocument answer = QJsonDocument::fromJson(process.readAllStandardOutput());
+    if (!answer.isArray() || answer.array().isEmpty()) {
+        // swaymsg's own complaint, without its log prefix ("00:00:00.000 [file:line] ").
+        QString said = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        said = said.mid(said.indexOf(QLatin1String("] ")) + 1).trimmed();
+        return said.isEmpty() ? QStringLiteral("sway gave no answer") : said;
+    }
+    QStringList refused;
+    for (const QJsonValue result : answer.array()) {
+        if (!result.toObject().value(QStringLiteral("success")).toBool())
+            refused << result.toObject().value(QStringLiteral("error")).toString();
+    }
+    if (refused.isEmpty())
         return std::nullopt;
-    std::error_code error;
-    const fs::path legacy = *home / ".sway" / "config";
-    if (fs::exists(legacy, error))
-        return legacy;
-    const char *configHome = std::getenv("XDG_CONFIG_HOME");
-    const fs::path base
-        = configHome && *configHome == '/' ? fs::path(configHome) : *home / ".config";
-    return base / "sway" / "config";
-}
-
-std::string includeLine(const fs::path &ownFile)
-{
-    return "include " + ownFile.string();
+    refused.removeAll(QString());
+    return refused.isEmpty() ? QStringLiteral("sway refused it")
+                             : refused.join(QStringLiteral("; "));
 }
 
 } // namespace
@@ -68,11 +105,14 @@ SwayBinding::SwayBinding(FileServices &files)
 {
 }
 
-std::string SwayBinding::bindingFile(char letter, const std::string &program)
+std::optional<std::string> SwayBinding::bindingFile(char letter, const std::string &program)
 {
+    const auto command = SwayText::word(program, SwayText::Use::Exec);
+    if (!command)
+        return std::nullopt;
     return std::string("# Keyvane's hotkey, written by Keyvane Setup. Setup replaces this file "
                        "each time it runs.\n")
-        + kBindPrefix + letter + " exec " + program + "\n";
+        + kBindPrefix + letter + " exec " + *command + "\n";
 }
 
 char SwayBinding::boundLetter(std::string_view file)
@@ -85,18 +125,36 @@ char SwayBinding::boundLetter(std::string_view file)
     return std::islower(static_cast<unsigned char>(letter)) ? letter : 0;
 }
 
+std::optional<std::string> SwayBinding::includeLine(const fs::path &ownFile)
+{
+    const auto word = SwayText::word(ownFile.native(), SwayText::Use::Include);
+    return word ? std::optional(std::string("include ") + *word) : std::nullopt;
+}
+
 std::optional<std::string> SwayBinding::withInclude(std::string_view config,
                                                     const fs::path &ownFile)
 {
-    const std::string line = includeLine(ownFile);
+    const std::string line = includeLine(ownFile).value_or(std::string());
+    const std::string unquoted = "include " + ownFile.native();
+    std::string text;
+    bool replaced = false;
     std::istringstream lines {std::string(config)};
     for (std::string existing; std::getline(lines, existing);) {
         const auto first = existing.find_first_not_of(" \t");
         const auto last = existing.find_last_not_of(" \t\r");
-        if (first != std::string::npos && existing.substr(first, last - first + 1) == line)
+        const std::string bare
+            = first == std::string::npos ? std::string() : existing.substr(first, last - first + 1);
+        if (bare == line)
             return std::nullopt;
+        if (bare == unquoted && !replaced) {
+            existing = line;
+            replaced = true;
+        }
+        text += existing + '\n';
     }
-    std::string text(config);
+    if (replaced)
+        return config.empty() || config.back() == '\n' ? text : text.substr(0, text.size() - 1);
+    text = std::string(config);
     if (!text.empty() && text.back() != '\n')
         text += '\n';
     return text + "# Keyvane's hotkey (Keyvane Setup)\n" + line + "\n";
@@ -114,27 +172,64 @@ std::optional<QString> SwayBinding::bind(const fs::path &entryFile)
             .arg(pathText(entryFile));
     const char letter = char(std::tolower(static_cast<unsigned char>(entry->hotkey[0])));
     const QString key = QStringLiteral("Ctrl+Alt+%1").arg(QChar::fromLatin1(letter).toUpper());
+    const QString cannot = key + QStringLiteral(" cannot be bound in sway: ");
     const std::string &program = entry->exec.front();
-    if (!plainPath(program))
-        return QStringLiteral("%1 cannot be bound in sway: the path of the program %2 has "
-                              "characters that sway would hand to the shell. Choose an install "
-                              "folder of letters, digits and . _ - / only.")
-            .arg(key, QString::fromStdString(program));
+    const auto ownText = bindingFile(letter, program);
+    if (!ownText)
+        return cannot
+            + refusal(QStringLiteral("the path of the program"), program,
+                      QStringLiteral("Choose an install folder"));
 
-    const auto config = userConfig();
-    if (!config)
-        return QStringLiteral("%1 cannot be bound in sway: your home folder is not known.")
-            .arg(key);
-    if (const int error = shortcut::makeFolders(config->parent_path()))
-        return QStringLiteral("%1 cannot be bound in sway: the folder %2 cannot be made (%3).")
-            .arg(key, pathText(config->parent_path()),
-                 QString::fromLocal8Bit(std::strerror(error)));
-    const fs::path ownFile = config->parent_path() / kOwnFile;
+    const auto found = SwayConfig::inForce();
+    if (const QString *problem = std::get_if<QString>(&found))
+        return cannot + *problem;
+    const SwayConfig::InForce &inForce = std::get<SwayConfig::InForce>(found);
+    // Where only the system's configuration is in force, the user's own is made beside it in
+    // sway's order, and includes it: the system's stays in force, updates and all.
+    fs::path config = inForce.path;
+    std::string text;
+    if (inForce.system) {
+        if (inForce.userPlace.empty())
+            return cannot
+                + QStringLiteral("only the system's configuration %1 is in force, and the "
+                                 "place for one of your own is not known.")
+                      .arg(pathText(inForce.path));
+        config = inForce.userPlace;
+        text = "include " + SwayText::word(inForce.path.native(), SwayText::Use::Include).value()
+            + "\n";
+    }
+    const fs::path ownFile = config.parent_path() / kOwnFile;
+    if (!includeLine(ownFile))
+        return cannot
+            + refusal(QStringLiteral("the folder of your sway configuration"), config.parent_path(),
+                      QStringLiteral("Setup can bind the key only in a configuration folder"));
+    const auto resolved = SwayConfig::target(config);
+    if (const QString *problem = std::get_if<QString>(&resolved))
+        return cannot + *problem;
+    const SwayConfig::Target &target = std::get<SwayConfig::Target>(resolved);
+    const FileIdentity before = m_files.identify(target.file);
+    if (target.exists) {
+        const FileContents old = m_files.readFile(target.file, kMaxFile);
+        if (old.status != FileContents::Status::Read)
+            return cannot
+                + QStringLiteral("your configuration %1 cannot be read: %2")
+                      .arg(pathText(target.file), readProblem(old));
+        text = old.bytes;
+    } else if (const int error = shortcut::makeFolders(config.parent_path())) {
+        return cannot
+            + QStringLiteral("the folder %1 cannot be made (%2).")
+                  .arg(pathText(config.parent_path()),
+                       QString::fromLocal8Bit(std::strerror(error)));
+    }
+
     char previous = 0;
-    if (auto problem = writeOwnFile(ownFile, bindingFile(letter, program), previous))
-        return key + QStringLiteral(" cannot be bound in sway: ") + *problem;
-    if (auto problem = includeFrom(*config, ownFile))
-        return key + QStringLiteral(" cannot be bound in sway: ") + *problem;
+    if (auto problem = writeOwnFile(ownFile, *ownText, previous))
+        return cannot + *problem;
+    if (const auto changed = withInclude(text, ownFile)) {
+        const WriteResult written = m_files.writeFile(target.file, *changed, &before, target.mode);
+        if (!written.ok)
+            return cannot + QString::fromStdString(written.error);
+    }
     if (auto problem = apply(previous, letter, program))
         return key + QStringLiteral(" is bound in %1, but ").arg(pathText(ownFile)) + *problem;
     return std::nullopt;
@@ -155,69 +250,21 @@ std::optional<QString> SwayBinding::writeOwnFile(const fs::path &file, const std
     return std::nullopt;
 }
 
-std::optional<QString> SwayBinding::includeFrom(const fs::path &config, const fs::path &ownFile)
-{
-    // A configuration kept elsewhere and linked here (as dotfile managers do) is written where
-    // it is, so the link stays.
-    fs::path target = config;
-    if (m_files.identify(config).kind == FileIdentity::Kind::Link) {
-        std::error_code error;
-        target = fs::canonical(config, error);
-        if (error)
-            return QStringLiteral("the link %1 leads nowhere (%2).")
-                .arg(pathText(config), QString::fromStdString(error.message()));
-    }
-    const FileIdentity before = m_files.identify(target);
-    std::string text;
-    if (before.kind == FileIdentity::Kind::File) {
-        const FileContents old = m_files.readFile(target, kMaxFile);
-        if (old.status != FileContents::Status::Read)
-            return QStringLiteral("your configuration %1 cannot be read: %2")
-                .arg(pathText(target), QString::fromStdString(old.error));
-        text = old.bytes;
-    } else if (before.kind != FileIdentity::Kind::None) {
-        return QStringLiteral("%1 is not a file.").arg(pathText(target));
-    } else if (m_files.isOrdinaryFile(kSystemConfig)) {
-        // Without a configuration of the user's, sway's own is in force: it stays so.
-        text = std::string("include ") + kSystemConfig + "\n";
-    }
-    const auto changed = withInclude(text, ownFile);
-    if (!changed)
-        return std::nullopt;
-    const WriteResult written = m_files.writeFile(target, *changed, &before);
-    if (!written.ok)
-        return QString::fromStdString(written.error);
-    return std::nullopt;
-}
-
 std::optional<QString> SwayBinding::apply(char previous, char letter, const std::string &program)
 {
     if (qEnvironmentVariableIsEmpty("SWAYSOCK"))
         return QStringLiteral("sway cannot be reached (SWAYSOCK is not set): the key works "
                               "from your next login.");
-    const auto swaymsg = [](const QStringList &args, QString &said) {
-        QProcess process;
-        process.start(QStringLiteral("swaymsg"), args);
-        const bool done = process.waitForStarted(kSwaymsgTimeoutMs)
-            && process.waitForFinished(kSwaymsgTimeoutMs);
-        said = QString::fromLocal8Bit(process.readAllStandardError()
-                                      + process.readAllStandardOutput())
-                   .trimmed();
-        if (!done)
-            said = process.errorString();
-        return done && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    };
-    QString said;
     if (previous && previous != letter)
-        swaymsg({QStringLiteral("unbindsym"),
-                 QStringLiteral("Ctrl+Alt+%1").arg(QChar::fromLatin1(previous))},
-                said);
-    if (!swaymsg({QStringLiteral("bindsym"),
-                  QStringLiteral("Ctrl+Alt+%1").arg(QChar::fromLatin1(letter)),
-                  QStringLiteral("exec"), QString::fromStdString(program)},
-                 said))
+        runInSway({QStringLiteral("unbindsym"),
+                   QStringLiteral("Ctrl+Alt+%1").arg(QChar::fromLatin1(previous))});
+    const std::string command = SwayText::word(program, SwayText::Use::Exec).value();
+    if (const auto refused
+        = runInSway({QStringLiteral("bindsym"),
+                     QStringLiteral("Ctrl+Alt+%1").arg(QChar::fromLatin1(letter)),
+                     QStringLiteral("exec"), QString::fromLocal8Bit(command.c_str())}))
         return QStringLiteral("sway did not take it now (%1): it works from your next login.")
-            .arg(said);
+            .arg(*refused);
     return std::nullopt;
 }
 

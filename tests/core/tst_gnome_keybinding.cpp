@@ -1,7 +1,7 @@
 // Keyvane's GNOME custom keybinding: the list edit that keeps the user's other bindings, the
-// command's quoting, accelerators read as GTK reads them, and a real install into a GSettings
-// store (the keyfile backend in a private folder), reinstalled with another letter, and refused
-// for a key another shortcut holds.
+// command as the daemon starts it, accelerators read as GTK reads them, and a real install into a
+// GSettings store (the keyfile backend in a private folder), reinstalled with another letter, and
+// refused for a key another shortcut holds.
 
 #include "core/platform/gnome/GnomeKeybinding.h"
 
@@ -81,27 +81,50 @@ private slots:
         QCOMPARE(GnomeKeybinding::withOwnEntry(toStd(before)), toStd(after));
     }
 
-    void quotesTheCommandAsOneWord_data()
+    // The command starts the program itself, launched the way the media-keys daemon (gsd 43)
+    // launches it: every % doubled, then the very GLib calls it makes
+    // (g_app_info_create_from_commandline, then a launch: % codes are expanded, then the words
+    // split as the shell splits them), from folders whose names read otherwise.
+    void commandStartsTheProgramItself_data()
     {
-        QTest::addColumn<QString>("program");
-        QTest::addColumn<QString>("command");
-        QTest::newRow("plain") << "/home/a/Kvane/Kvane"
-                               << "'/home/a/Kvane/Kvane'";
-        QTest::newRow("space and dollar") << "/home/a b/$x/Kvane"
-                                          << "'/home/a b/$x/Kvane'";
-        QTest::newRow("a quote in the path") << "/home/o'neil/Kvane"
-                                             << "'/home/o'\\''neil/Kvane'";
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain") << "Kvane";
+        QTest::newRow("percent codes") << "a%cb %f %u %k %%";
+        QTest::newRow("a final percent") << "100%";
+        QTest::newRow("spaces and quotes") << "o'neil \"a b\"";
+        QTest::newRow("shell expansions") << "$HOME `id` $(id) \\n \\";
     }
-    void quotesTheCommandAsOneWord()
+    void commandStartsTheProgramItself()
     {
-        QFETCH(QString, program);
-        QFETCH(QString, command);
-        const std::string quoted = GnomeKeybinding::command(program.toStdString());
-        QCOMPARE(QString::fromStdString(quoted), command);
-        // Split as the media-keys daemon splits it: one word, the path itself.
-        gchar **argv = nullptr;
-        QVERIFY(g_shell_parse_argv(quoted.c_str(), nullptr, &argv, nullptr));
-        QCOMPARE(fromStrv(argv), QStringList {program});
+        QFETCH(QString, folder);
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QString program = base.path() + '/' + folder + "/Kvane";
+        QVERIFY(QDir().mkpath(base.path() + '/' + folder));
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n%s' \"$#\" \"$0\" > \"$KV_RECORD.new\"\n"
+                     "mv \"$KV_RECORD.new\" \"$KV_RECORD\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString record = base.filePath("record");
+        qputenv("KV_RECORD", QFile::encodeName(record));
+
+        std::string command;
+        for (const char c : GnomeKeybinding::command(program.toStdString()))
+            command += c == '%' ? std::string("%%") : std::string(1, c);
+        GError *error = nullptr;
+        GAppInfo *info = g_app_info_create_from_commandline(command.c_str(), nullptr,
+                                                            G_APP_INFO_CREATE_NONE, &error);
+        QVERIFY2(info, error ? error->message : command.c_str());
+        const bool launched = g_app_info_launch(info, nullptr, nullptr, &error);
+        g_object_unref(info);
+        QVERIFY2(launched, error ? error->message : command.c_str());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
+        QFile recorded(record);
+        QVERIFY(recorded.open(QIODevice::ReadOnly));
+        // No argument, and the program is the one at the path.
+        QCOMPARE(QString::fromUtf8(recorded.readAll()), "0\n" + program);
     }
 
     void readsAcceleratorsAsGtkDoes_data()
@@ -156,7 +179,7 @@ private slots:
             return out;
         };
         QCOMPARE(read(ours, "binding"), QStringLiteral("<Control><Alt>j"));
-        QCOMPARE(read(ours, "command"), QStringLiteral("'/opt/my Kvane/Kvane'"));
+        QCOMPARE(read(ours, "command"), QStringLiteral("\"/opt/my Kvane/Kvane\""));
         QCOMPARE(read(ours, "name"), QStringLiteral("Keyvane"));
         QCOMPARE(read(theirs, "binding"), QStringLiteral("<Control><Alt>t"));
         // Really stored: the keyfile holds it.

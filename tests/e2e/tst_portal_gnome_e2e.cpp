@@ -340,8 +340,8 @@ private slots:
         const QString program = home + "/Kvane/Kvane";
         QCOMPARE(list(), listed({"custom0", "keyvane"}));
         QCOMPARE(entry("keyvane", "name"), QStringLiteral("'Keyvane'"));
-        // The daemon splits the command as a shell would: the path is one quoted word.
-        QCOMPARE(entry("keyvane", "command"), "\"'" + program + "'\"");
+        // The daemon reads the command as a desktop entry's Exec: the path is one quoted word.
+        QCOMPARE(entry("keyvane", "command"), "'\"" + program + "\"'");
         QCOMPARE(entry("keyvane", "binding"), QStringLiteral("'<Control><Alt>q'"));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(entry("custom0", kEntryKeys[i]), own[i]);
@@ -402,6 +402,36 @@ private slots:
         QCOMPARE(entry("keyvane", "binding"), QStringLiteral("'<Control><Alt>w'"));
         QCOMPARE(entry("custom1", "name"), QStringLiteral("'Files'"));
         QCOMPARE(entry("custom1", "binding"), QStringLiteral("'<Super>e'"));
+    }
+
+    // An install folder whose path holds % codes, quotes and a shell's $: the key starts the
+    // installed Keyvane itself, through the media-keys daemon (which reads % codes in the
+    // command before it splits it into words).
+    void installIntoAPathWithPercentCodes()
+    {
+        const QString home = m_desktop->home() + "/h%c 100%f %% \"$x\" 'q'";
+        QVERIFY(QDir().mkpath(home));
+        QProcessEnvironment paths;
+        paths.insert("HOME", home);
+        const QString text
+            = m_desktop->install(QStringLiteral(KV_SETUP_FOLDER), "w", "gnome-percent", paths)
+                  .join('\n');
+        QVERIFY2(text.contains("Ctrl+Alt+W is registered as a GNOME keyboard shortcut."),
+                 qPrintable(text));
+        const QString program = home + "/Kvane/Kvane";
+        QVERIFY(QFileInfo(program).isExecutable());
+
+        QTest::qWait(2000); // the daemon takes the new command a moment after the write
+        QVERIFY(m_desktop->pressKeys("ctrl+alt+w"));
+        const QString agreement = m_desktop
+                                      ->waitForWindowText("Keyvane", "Keyvane  -  Version 1.52", 20,
+                                                          PortalDesktop::Window::Active)
+                                      .join('\n');
+        m_desktop->screenshot("gnome-percent-agreement");
+        QVERIFY2(agreement.contains("I Agree"), qPrintable(agreement));
+        QVERIFY2(kv::e2e::processOf(program) != 0, "the running Keyvane is not the installed one");
+        QVERIFY(m_desktop->pressKeys("alt+d"));
+        QTRY_COMPARE_WITH_TIMEOUT(kv::e2e::processOf(program), 0, 10000);
     }
 
     void refusesACharacterTheLayoutLacks()

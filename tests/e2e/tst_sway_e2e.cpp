@@ -13,7 +13,9 @@
 #include "store/Holders.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -37,6 +39,12 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QString shotPath(const QString &name)
@@ -268,46 +276,19 @@ private slots:
     void installThenHotkeyStartsKeyvane()
     {
         const QString home = m_desktop->userHome();
-        const QString setupFolder = home + QStringLiteral("/Setup");
-        QVERIFY(QDir().mkpath(setupFolder));
-        for (const char *name : {"setup", "Kvane", "libkvprint.so", "libkvwayland.so",
-                                 "libvanecut.so", "kvhotkey", "Readme.txt"})
-            QVERIFY2(QFile::copy(QStringLiteral(KV_SETUP_FOLDER "/") + QLatin1String(name),
-                                 setupFolder + QLatin1Char('/') + QLatin1String(name)),
-                     name);
-        QVERIFY(m_desktop->giveToUser(setupFolder));
-
         TargetWindow target(*m_desktop, QStringLiteral("kv_target"), QStringLiteral("wayland"));
         QVERIFY(target.isReady());
-        QProcess *setup = m_desktop->startAsUser(setupFolder + QStringLiteral("/setup"), {});
-        QVERIFY(setup);
-        QVERIFY2(m_desktop->waitForWindow(kSetupTitle, Desktop::Match::Name, 15000),
-                 "no installer");
-        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("setup-agreement"))));
-        QVERIFY(m_desktop->pressKeys(QStringLiteral("alt+a")));
-        // The setup window: the hotkey box is the second stop from the first control.
-        QTest::qWait(1000);
-        QVERIFY(m_desktop->pressKeys(QStringLiteral("Tab")));
-        QVERIFY(m_desktop->pressKeys(QStringLiteral("Tab")));
-        QVERIFY(m_desktop->pressKeys(QStringLiteral("ctrl+a")));
-        QVERIFY(m_desktop->typeText(QStringLiteral("q")));
-        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("setup-window"))));
-        QVERIFY(m_desktop->pressKeys(QStringLiteral("alt+o")));
-        QVERIFY2(m_desktop->waitForWindow(QStringLiteral("^Setup Complete$"), Desktop::Match::Name,
-                                          30000),
-                 "the installer's last box did not come");
-        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("setup-complete"))));
-        QVERIFY(m_desktop->pressKeys(QStringLiteral("Return")));
-        QVERIFY(setup->state() == QProcess::NotRunning || setup->waitForFinished(10000));
-        QCOMPARE(setup->exitCode(), 0);
+        install({}, QStringLiteral("setup"));
+        if (QTest::currentTestFailed())
+            return;
 
         const QString program = home + QStringLiteral("/Kvane/Kvane");
         const QString own = home + QStringLiteral("/.config/sway/keyvane.conf");
-        QVERIFY2(
-            readAll(own).contains("\nbindsym Ctrl+Alt+q exec " + QFile::encodeName(program) + "\n"),
-            readAll(own).constData());
+        QVERIFY2(readAll(own).contains("\nbindsym Ctrl+Alt+q exec /'"
+                                       + QFile::encodeName(program).mid(1) + "'\n"),
+                 readAll(own).constData());
         QCOMPARE(readAll(home + QStringLiteral("/.config/sway/config"))
-                     .count("\ninclude " + QFile::encodeName(own) + "\n"),
+                     .count("\ninclude /'" + QFile::encodeName(own).mid(1) + "'\n"),
                  1);
 
         QVERIFY(target.activate());
@@ -331,6 +312,94 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home + QStringLiteral("/Kvane/Pw.kvn")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(
             !m_desktop->waitForWindow(screen::kMainTitle, Desktop::Match::Name, 200), 10000);
+    }
+
+    // Setup where the install folder's path holds a comma, a command, quotes, spaces and one of
+    // the user's sway variables, and the configuration's folder is named like a command: the
+    // key starts the installed Keyvane at once, and so does the same key of a new login's sway
+    // that reads the configuration Setup wrote; no command in a path ever runs.
+    void hostilePathsAreTakenLiterally()
+    {
+        const QString base = m_desktop->userHome();
+        const QString home = base + QStringLiteral("/a,b;c $(id>KVPWNED) 'q' \"$mod\"");
+        const QString configHome = base + QStringLiteral("/c$(id>KVPWNED),d");
+        const QString config = configHome + QStringLiteral("/sway/config");
+        const QByteArray users = "# the user's own\nset $mod Mod4\n";
+        const QProcessEnvironment paths = userPaths(home, configHome, users);
+        if (QTest::currentTestFailed())
+            return;
+
+        TargetWindow target(*m_desktop, QStringLiteral("kv_target"), QStringLiteral("wayland"));
+        QVERIFY(target.isReady());
+        install(paths, QStringLiteral("hostile"));
+        if (QTest::currentTestFailed())
+            return;
+        const QString program = home + QStringLiteral("/Kvane/Kvane");
+        QVERIFY(QFileInfo(program).isExecutable());
+        const QByteArray written = readAll(config);
+        QVERIFY2(written.startsWith(users) && written.contains("\ninclude "), written.constData());
+
+        QVERIFY(target.activate());
+        startsKeyvane(*m_desktop, program, QStringLiteral("hostile-live"));
+        if (QTest::currentTestFailed())
+            return;
+
+        // A new login: sway reads the user's configuration as Setup left it.
+        SwayDesktop login(SwayDesktop::Compositor::Sway, written);
+        QVERIFY2(login.isReady(), qPrintable(login.error()));
+        QVERIFY2(pwned().isEmpty(), qPrintable(pwned().join(u' ')));
+        TargetWindow other(login, QStringLiteral("kv_target"), QStringLiteral("wayland"));
+        QVERIFY(other.isReady());
+        startsKeyvane(login, program, QStringLiteral("hostile-login"));
+        QVERIFY2(pwned().isEmpty(), qPrintable(pwned().join(u' ')));
+    }
+
+    // The user's only sway configuration is i3's (~/.i3/config): Setup adds its line there and
+    // makes no other, so at the next login sway, looking for its configuration itself, still
+    // reads the user's, and the key starts Keyvane there.
+    void i3ConfigurationStaysInForce()
+    {
+        const QString home = m_desktop->userHome() + QStringLiteral("/i3-user");
+        const QString i3 = home + QStringLiteral("/.i3/config");
+        const QByteArray users = SwayDesktop::ownLines() + "# the user's own\nset $mod Mod4\n";
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/.i3")));
+        QVERIFY(writeFile(i3, users));
+        QVERIFY(m_desktop->giveToUser(home));
+        QProcessEnvironment paths;
+        paths.insert(QStringLiteral("HOME"), home);
+        paths.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        install(paths, QStringLiteral("i3"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(readAll(i3).startsWith(users) && readAll(i3).contains("\ninclude "),
+                 readAll(i3).constData());
+        QVERIFY(!QFile::exists(home + QStringLiteral("/.config/sway/config")));
+
+        const auto login = SwayDesktop::login(home);
+        QVERIFY2(login->isReady(), qPrintable(login->error()));
+        TargetWindow target(*login, QStringLiteral("kv_target"), QStringLiteral("wayland"));
+        QVERIFY(target.isReady());
+        startsKeyvane(*login, home + QStringLiteral("/Kvane/Kvane"), QStringLiteral("i3-login"));
+    }
+
+    // An install folder whose path sway cannot take as it is (a backslash): Setup binds nothing,
+    // changes nothing of the user's configuration, and says why in its last box.
+    void pathSwayCannotHoldIsRefused()
+    {
+        const QString base = m_desktop->userHome();
+        const QString home = base + QStringLiteral("/back\\slash");
+        const QString configHome = base + QStringLiteral("/refused-config");
+        const QString config = configHome + QStringLiteral("/sway/config");
+        const QByteArray users = "set $mod Mod4\n";
+        const QProcessEnvironment paths = userPaths(home, configHome, users);
+        if (QTest::currentTestFailed())
+            return;
+        install(paths, QStringLiteral("refused"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(QFileInfo(home + QStringLiteral("/Kvane/Kvane")).isExecutable());
+        QCOMPARE(readAll(config), users);
+        QVERIFY(!QFile::exists(configHome + QStringLiteral("/sway/keyvane.conf")));
     }
 
     // Another window takes the focus in the middle of the script: it receives nothing, the
@@ -490,6 +559,89 @@ show();
                        .arg(codePoints.join(u','))
                        .toUtf8());
         return file.flush();
+    }
+
+    // Runs the setup of the build's setup folder as the desktop's user with the environment's
+    // overrides, driven with the keys: "I Agree", hotkey Q, OK, and OK in its last box, which is
+    // shot as shot-complete.
+    void install(const QProcessEnvironment &overrides, const QString &shot)
+    {
+        const QString setupFolder = m_desktop->userHome() + QStringLiteral("/Setup");
+        if (!QFile::exists(setupFolder + QStringLiteral("/setup"))) {
+            QVERIFY(QDir().mkpath(setupFolder));
+            for (const char *name : {"setup", "Kvane", "libkvprint.so", "libkvwayland.so",
+                                     "libvanecut.so", "kvhotkey", "Readme.txt"})
+                QVERIFY2(QFile::copy(QStringLiteral(KV_SETUP_FOLDER "/") + QLatin1String(name),
+                                     setupFolder + QLatin1Char('/') + QLatin1String(name)),
+                         name);
+            QVERIFY(m_desktop->giveToUser(setupFolder));
+        }
+        QProcess *setup
+            = m_desktop->startAsUser(setupFolder + QStringLiteral("/setup"), {}, overrides);
+        QVERIFY(setup);
+        QVERIFY2(m_desktop->waitForWindow(kSetupTitle, Desktop::Match::Name, 15000),
+                 "no installer");
+        QVERIFY(m_desktop->screenshot(shotPath(shot + QStringLiteral("-agreement"))));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("alt+a")));
+        // The setup window: the hotkey box is the second stop from the first control.
+        QTest::qWait(1000);
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("Tab")));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("Tab")));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("ctrl+a")));
+        QVERIFY(m_desktop->typeText(QStringLiteral("q")));
+        QVERIFY(m_desktop->screenshot(shotPath(shot + QStringLiteral("-window"))));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("alt+o")));
+        QVERIFY2(m_desktop->waitForWindow(QStringLiteral("^Setup Complete$"), Desktop::Match::Name,
+                                          30000),
+                 "the installer's last box did not come");
+        QVERIFY(m_desktop->screenshot(shotPath(shot + QStringLiteral("-complete"))));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("Return")));
+        QVERIFY(setup->state() == QProcess::NotRunning || setup->waitForFinished(10000));
+        QCOMPARE(setup->exitCode(), 0);
+    }
+
+    // A home folder and a configuration folder of the desktop's user, the latter with a sway
+    // configuration of the user's; the environment that makes Setup use them.
+    QProcessEnvironment userPaths(const QString &home, const QString &configHome,
+                                  const QByteArray &users)
+    {
+        QProcessEnvironment paths;
+        [&] {
+            QVERIFY(QDir().mkpath(home) && QDir().mkpath(configHome + QStringLiteral("/sway")));
+            QVERIFY(writeFile(configHome + QStringLiteral("/sway/config"), users));
+            QVERIFY(m_desktop->giveToUser(home) && m_desktop->giveToUser(configHome));
+        }();
+        paths.insert(QStringLiteral("HOME"), home);
+        paths.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+        return paths;
+    }
+
+    // Ctrl+Alt+Q on the desktop starts the program at that path for its first run, which is then
+    // declined ("I Disagree").
+    void startsKeyvane(SwayDesktop &desktop, const QString &program, const QString &shot)
+    {
+        QVERIFY(desktop.pressKeys(QStringLiteral("ctrl+alt+q")));
+        const auto agreement
+            = desktop.waitForWindow(screen::kAgreementTitle, Desktop::Match::Name, 15000);
+        QVERIFY(desktop.screenshot(shotPath(shot)));
+        QVERIFY2(agreement, "Ctrl+Alt+Q did not start Keyvane");
+        QVERIFY2(processOf(program) != 0, "the running Keyvane is not the installed one");
+        QVERIFY(desktop.pressKeys(QStringLiteral("alt+d")));
+        QTRY_COMPARE_WITH_TIMEOUT(processOf(program), 0, 10000);
+    }
+
+    // The files a command in a path would have made, wherever it ran.
+    QStringList pwned() const
+    {
+        QStringList found;
+        // sway and what it starts work in the test's folder; an include runs where its file is.
+        for (const QString &folder : {QDir::currentPath(), m_desktop->userHome()}) {
+            QDirIterator files(folder, {QStringLiteral("KVPWNED")}, QDir::Files | QDir::Hidden,
+                               QDirIterator::Subdirectories);
+            while (files.hasNext())
+                found << files.next();
+        }
+        return found;
     }
 
     // A program folder with Keyvane and a password file of one entry; Keyvane started over

@@ -144,10 +144,10 @@ class ScriptedDesktop::Files : public QtFileServices {
 public:
     explicit Files(ScriptedDesktop &d) : m_d(d) {}
     WriteResult writeFile(const std::filesystem::path &path, std::string_view bytes,
-                          const FileIdentity *expected) override
+                          const FileIdentity *expected, unsigned permissions) override
     {
         if (!m_d.m_failNextWrite)
-            return QtFileServices::writeFile(path, bytes, expected);
+            return QtFileServices::writeFile(path, bytes, expected, permissions);
         WriteResult failed;
         failed.ok = false;
         failed.path = path;

@@ -46,6 +46,9 @@ struct FileContents {
 
 class FileServices {
 public:
+    // The permissions of every file written unless a caller asks otherwise.
+    static constexpr unsigned kOwnerOnly = 0600;
+
     virtual ~FileServices() = default;
     // True when a file or folder exists at the path.
     virtual bool pathExists(const std::filesystem::path &path) = 0;
@@ -66,11 +69,12 @@ public:
     // What the path leads to (see FileOrigin).
     virtual FileOrigin origin(const std::filesystem::path &path) = 0;
 
-    // Replaces whatever stands at the path by an ordinary, owner-only (0600) file holding
-    // exactly the bytes. The new file is written beside the old one, flushed to the disk and
-    // renamed over the path, so on any failure the old file stays exactly as it was and the
-    // result says why. A symbolic link at the path is replaced, never written through; an
-    // existing file that the user may not write (a read-only file) is refused.
+    // Replaces whatever stands at the path by an ordinary file holding exactly the bytes,
+    // owner-only (0600) unless the caller asks for other permissions (to keep a user's file's). The
+    // new file is written beside the old one, flushed to the disk and renamed over the path, so on
+    // any failure the old file stays exactly as it was and the result says why. A symbolic link at
+    // the path is replaced, never written through; an existing file that the user may not write (a
+    // read-only file) is refused.
     //
     // With `expected`, the write is made only while the path still holds that very thing
     // (checked again just before the rename; None: only where nothing stands, and nothing
@@ -79,7 +83,8 @@ public:
     // byte only once the whole new size is reserved on the disk or, where the file system
     // cannot reserve, puts the old bytes back when it fails (see WriteResult::oldFile).
     virtual WriteResult writeFile(const std::filesystem::path &path, std::string_view bytes,
-                                  const FileIdentity *expected = nullptr)
+                                  const FileIdentity *expected = nullptr,
+                                  unsigned permissions = kOwnerOnly)
         = 0;
 
     // Removes what saves of the password file at the path left behind when they were killed:

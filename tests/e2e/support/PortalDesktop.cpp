@@ -266,7 +266,7 @@ bool PortalDesktop::setLayout(const QString &layouts)
 }
 
 QStringList PortalDesktop::install(const QString &shippedFolder, const QString &letter,
-                                   const QString &name)
+                                   const QString &name, const QProcessEnvironment &overrides)
 {
     const QString setupFolder = m_home + QStringLiteral("/Setup");
     const QDir shipped(shippedFolder);
@@ -279,7 +279,12 @@ QStringList PortalDesktop::install(const QString &shippedFolder, const QString &
         }
     }
     const QString program = QStringLiteral("Keyvane Setup");
-    QProcess *setup = start(setupFolder + QStringLiteral("/setup"), {});
+    QProcessEnvironment environment = m_environment;
+    environment.insert(overrides);
+    auto started = startChild(setupFolder + QStringLiteral("/setup"), {}, environment, false);
+    QProcess *setup = started.get();
+    if (started)
+        m_processes.push_back(std::move(started));
     if (!setup
         || waitForWindowText(program, QStringLiteral("I Agree"), 20, Window::Active).isEmpty()) {
         qWarning("setup: no agreement window");

@@ -77,8 +77,10 @@ public:
     // Copies the shipped setup folder into HOME/Setup and installs from it as a user does with
     // the keys: "I Agree", the hotkey letter, OK; a screenshot of each window (name-setup-*).
     // The texts of the installer's last box, which is then answered No; empty when a step failed
-    // (the reason is a warning).
-    QStringList install(const QString &shippedFolder, const QString &letter, const QString &name);
+    // (the reason is a warning). overrides replace or add variables of the installer's
+    // environment (HOME, to install elsewhere).
+    QStringList install(const QString &shippedFolder, const QString &letter, const QString &name,
+                        const QProcessEnvironment &overrides = {});
 
 private:
     QString headless() const;

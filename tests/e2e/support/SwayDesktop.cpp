@@ -55,14 +55,31 @@ std::optional<QJsonObject> findWindow(const QJsonObject &node,
 
 } // namespace
 
-SwayDesktop::SwayDesktop(Compositor compositor)
+SwayDesktop::SwayDesktop(Compositor compositor, const QByteArray &userConfig)
+    : SwayDesktop(compositor, userConfig, QString())
+{
+}
+
+std::unique_ptr<SwayDesktop> SwayDesktop::login(const QString &home)
+{
+    return std::unique_ptr<SwayDesktop>(new SwayDesktop(Compositor::Sway, {}, home));
+}
+
+QByteArray SwayDesktop::ownLines()
+{
+    return kSwayConfig;
+}
+
+SwayDesktop::SwayDesktop(Compositor compositor, const QByteArray &userConfig,
+                         const QString &loginHome)
+    : m_loginHome(loginHome)
 {
     const QString missing = missingTools(compositor);
     if (!missing.isEmpty()) {
         m_error = QStringLiteral("not installed: ") + missing;
         return;
     }
-    m_ready = startCompositor(compositor)
+    m_ready = startCompositor(compositor, userConfig)
         && (compositor == Compositor::Weston || (startXwayland() && startKeyboard()));
 }
 
@@ -125,7 +142,8 @@ QProcess *SwayDesktop::start(const QString &program, const QStringList &args, Ou
     return m_ready ? launch(program, args, output, environment()) : nullptr;
 }
 
-QProcess *SwayDesktop::startAsUser(const QString &program, const QStringList &args)
+QProcess *SwayDesktop::startAsUser(const QString &program, const QStringList &args,
+                                   const QProcessEnvironment &overrides)
 {
     if (!m_ready)
         return nullptr;
@@ -134,6 +152,7 @@ QProcess *SwayDesktop::startAsUser(const QString &program, const QStringList &ar
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home + QStringLiteral("/.config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_home + QStringLiteral("/.local/share"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+    env.insert(overrides);
     if (!isRoot())
         return launch(program, args, Output::Discard, env);
     return launch(QStringLiteral("setpriv"),
@@ -162,7 +181,7 @@ bool SwayDesktop::giveToUser(const QString &path) const
     return true;
 }
 
-bool SwayDesktop::startCompositor(Compositor compositor)
+bool SwayDesktop::startCompositor(Compositor compositor, const QByteArray &userConfig)
 {
     if (!m_folder.isValid()) {
         m_error = QStringLiteral("no temporary folder");
@@ -179,7 +198,8 @@ bool SwayDesktop::startCompositor(Compositor compositor)
     const QString config = m_folder.filePath(QStringLiteral("sway.conf"));
     {
         QFile file(config);
-        if (!file.open(QIODevice::WriteOnly) || file.write(kSwayConfig) < 0) {
+        if (!file.open(QIODevice::WriteOnly) || file.write(kSwayConfig) < 0
+            || file.write(userConfig) < 0) {
             m_error = QStringLiteral("cannot write the configuration");
             return false;
         }
@@ -207,14 +227,16 @@ bool SwayDesktop::startCompositor(Compositor compositor)
         m_user = QString::fromLocal8Bit(qgetenv("USER"));
     }
     command << QStringLiteral("env") << QStringLiteral("-i")
-            << QStringLiteral("XDG_RUNTIME_DIR=") + m_runtime << QStringLiteral("HOME=") + m_runtime
+            << QStringLiteral("XDG_RUNTIME_DIR=") + m_runtime
+            << QStringLiteral("HOME=") + (m_loginHome.isEmpty() ? m_runtime : m_loginHome)
             << QStringLiteral("PATH=/usr/bin:/bin");
     const QString socketName = QStringLiteral("wayland-kv");
     if (compositor == Compositor::Sway) {
         command << QStringLiteral("WLR_BACKENDS=headless")
                 << QStringLiteral("WLR_LIBINPUT_NO_DEVICES=1")
-                << QStringLiteral("WLR_RENDERER=pixman") << QStringLiteral("sway")
-                << QStringLiteral("-c") << config;
+                << QStringLiteral("WLR_RENDERER=pixman") << QStringLiteral("sway");
+        if (m_loginHome.isEmpty())
+            command << QStringLiteral("-c") << config;
     } else {
         // Its debug protocol lists the windows and takes screenshots.
         command << QStringLiteral("weston") << QStringLiteral("--debug")

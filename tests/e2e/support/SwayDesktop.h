@@ -27,7 +27,15 @@ namespace kv::e2e {
 class SwayDesktop : public Desktop {
 public:
     enum class Compositor { Sway, Weston };
-    explicit SwayDesktop(Compositor compositor = Compositor::Sway);
+    // sway reads userConfig after the desktop's own lines, as the configuration of a user's
+    // new login (its include lines with absolute paths).
+    explicit SwayDesktop(Compositor compositor = Compositor::Sway,
+                         const QByteArray &userConfig = {});
+    // A user's new login on sway: sway started with that home folder and no configuration of
+    // the desktop's, so it looks for the user's own itself (which then needs ownLines()).
+    static std::unique_ptr<SwayDesktop> login(const QString &home);
+    // The desktop's own lines of sway's configuration.
+    static QByteArray ownLines();
     ~SwayDesktop() override;
     SwayDesktop(const SwayDesktop &) = delete;
     SwayDesktop &operator=(const SwayDesktop &) = delete;
@@ -47,8 +55,10 @@ public:
     QProcess *start(const QString &program, const QStringList &args,
                     Output output = Output::Discard) override;
     // Starts a program as the compositor's user, as programs started by the compositor's own
-    // bindings run, with a home folder of that user's (XDG folders inside it).
-    QProcess *startAsUser(const QString &program, const QStringList &args);
+    // bindings run, with a home folder of that user's (XDG folders inside it); overrides
+    // replace or add variables of that environment.
+    QProcess *startAsUser(const QString &program, const QStringList &args,
+                          const QProcessEnvironment &overrides = {});
     // That user's home folder.
     const QString &userHome() const { return m_home; }
     // Makes a file or folder (and what it holds) the compositor's user's.
@@ -88,7 +98,8 @@ public:
     bool screenshot(const QString &pngPath) const;
 
 private:
-    bool startCompositor(Compositor compositor);
+    SwayDesktop(Compositor compositor, const QByteArray &userConfig, const QString &loginHome);
+    bool startCompositor(Compositor compositor, const QByteArray &userConfig);
     bool startXwayland();
     bool startKeyboard();
     bool driver(const QString &command) const;
@@ -103,6 +114,7 @@ private:
     unsigned m_gid = 0;
     QString m_socket;
     QString m_swaySocket;
+    QString m_loginHome; // a login's: sway finds its configuration there
     QString m_xDisplay;
     QString m_error;
     bool m_ready = false;

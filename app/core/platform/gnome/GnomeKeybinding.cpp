@@ -121,12 +121,18 @@ std::string GnomeKeybinding::accelerator(char letter)
 
 std::string GnomeKeybinding::command(const std::filesystem::path &program)
 {
-    // Inside single quotes nothing is special but the quote itself, which closes, is escaped
-    // and reopens.
-    std::string quoted = "'";
-    for (const char c : program.string())
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
+    // The daemon doubles every % of the command and hands it to GLib as a desktop entry's Exec
+    // (g_app_info_create_from_commandline), which turns %% back into %, then splits the words
+    // as the shell does. So the path's % stay as they are, and the path is one word in double
+    // quotes, as the Exec rules quote, with the characters the shell still reads there
+    // (" ` $ \) escaped by a backslash.
+    std::string quoted = "\"";
+    for (const char c : program.string()) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
 }
 
 bool GnomeKeybinding::isCtrlAltLetter(const std::string &accelerator, char letter)

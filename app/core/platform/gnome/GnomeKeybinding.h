@@ -20,8 +20,8 @@ public:
     static std::vector<std::string> withOwnEntry(const std::vector<std::string> &list);
     // GSettings' accelerator for Ctrl+Alt+letter ("<Control><Alt>q").
     static std::string accelerator(char letter);
-    // The command line the daemon splits with the shell's quoting rules (it starts it without a
-    // shell): the program path as one single-quoted word.
+    // The command line the daemon reads with the desktop entry's Exec rules (it starts it without
+    // a shell): the program path as one word, quoted and with its % codes escaped.
     static std::string command(const std::filesystem::path &program);
 
     // Whether a GSettings accelerator ("<Primary><Alt>T", "<Control><Alt>t") is Ctrl+Alt+letter

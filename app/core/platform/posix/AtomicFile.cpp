@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
 constexpr int kMaxLinkHops = 40; // as the kernel's own limit
 // The write's temporary file beside the target: hidden, named after it between a fixed
 // infix and suffix that no one types for a file of their own (".Pw.kvn.kvsave-Ab3xYz.tmp"),
@@ -156,9 +155,11 @@ void flushFolder(const fs::path &folder)
 
 class Writer {
 public:
-    Writer(const fs::path &path, std::string_view bytes, const FileIdentity *expected)
+    Writer(const fs::path &path, std::string_view bytes, const FileIdentity *expected,
+           mode_t permissions)
         : m_bytes(bytes)
         , m_expected(expected)
+        , m_permissions(permissions & 0777)
     {
         m_result.path = path;
     }
@@ -186,6 +187,7 @@ private:
 
     std::string_view m_bytes;
     const FileIdentity *m_expected;
+    mode_t m_permissions;
     WriteResult m_result;
 };
 
@@ -216,8 +218,8 @@ WriteResult Writer::run()
     const UniqueFd held(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
     ::flock(fd, LOCK_EX);
     struct stat st { };
-    const bool written = ::fchmod(fd, kOwnerOnly) == 0 && writeAll(fd, m_bytes) && ::fsync(fd) == 0
-        && ::fstat(fd, &st) == 0;
+    const bool written = ::fchmod(fd, m_permissions) == 0 && writeAll(fd, m_bytes)
+        && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
     const int writeError = errno;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
@@ -278,8 +280,11 @@ WriteResult Writer::writeInPlace()
     std::string old;
     if (!readAll(fd.get(), old))
         return fail(errno, "the folder refuses new files and the file cannot be read back");
-    if (::fchmod(fd.get(), kOwnerOnly) != 0)
-        return fail(errno, "the file cannot be made private to its owner");
+    if (::fchmod(fd.get(), m_permissions) != 0)
+        return fail(errno,
+                    m_permissions == FileServices::kOwnerOnly
+                        ? "the file cannot be made private to its owner"
+                        : "the file's permissions cannot be set");
 
     // From here on the file may change: whatever happens, the result says how it was left.
     const auto leftAs = [&](WriteResult::OldFile oldFile) {
@@ -350,8 +355,8 @@ fs::path Writer::keepCopy(std::string_view old) const
         UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
         if (!fd.valid())
             continue;
-        if (::fchmod(fd.get(), kOwnerOnly) == 0 && writeAll(fd.get(), old) && ::fsync(fd.get()) == 0
-            && fd.close() == 0)
+        if (::fchmod(fd.get(), FileServices::kOwnerOnly) == 0 && writeAll(fd.get(), old)
+            && ::fsync(fd.get()) == 0 && fd.close() == 0)
             return name;
         ::unlink(name.c_str());
     }
@@ -400,9 +405,9 @@ FileOrigin originOf(const fs::path &path)
 }
 
 WriteResult writeFileAtomically(const fs::path &path, std::string_view bytes,
-                                const FileIdentity *expected)
+                                const FileIdentity *expected, unsigned permissions)
 {
-    return Writer(path, bytes, expected).run();
+    return Writer(path, bytes, expected, mode_t(permissions)).run();
 }
 
 // Every check is made on a descriptor opened without following links, and the name is removed

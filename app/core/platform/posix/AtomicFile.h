@@ -9,7 +9,8 @@ namespace kv::posix {
 FileIdentity identifyPath(const std::filesystem::path &path);
 FileOrigin originOf(const std::filesystem::path &path);
 WriteResult writeFileAtomically(const std::filesystem::path &path, std::string_view bytes,
-                                const FileIdentity *expected);
+                                const FileIdentity *expected,
+                                unsigned permissions = FileServices::kOwnerOnly);
 int removeLeftovers(const std::filesystem::path &path);
 
 } // namespace kv::posix

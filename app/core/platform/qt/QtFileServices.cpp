@@ -67,9 +67,9 @@ FileOrigin QtFileServices::origin(const std::filesystem::path &path)
 // QSaveFile is not used: it writes through a symbolic link, keeps an existing file's mode, and
 // its error text can lose the system's reason (a full disk showed "Unknown error").
 WriteResult QtFileServices::writeFile(const std::filesystem::path &path, std::string_view bytes,
-                                      const FileIdentity *expected)
+                                      const FileIdentity *expected, unsigned permissions)
 {
-    return posix::writeFileAtomically(path, bytes, expected);
+    return posix::writeFileAtomically(path, bytes, expected, permissions);
 }
 
 int QtFileServices::removeLeftovers(const std::filesystem::path &path)

@@ -14,7 +14,8 @@ public:
     FileIdentity identify(const std::filesystem::path &path) override;
     FileOrigin origin(const std::filesystem::path &path) override;
     WriteResult writeFile(const std::filesystem::path &path, std::string_view bytes,
-                          const FileIdentity *expected = nullptr) override;
+                          const FileIdentity *expected = nullptr,
+                          unsigned permissions = kOwnerOnly) override;
     int removeLeftovers(const std::filesystem::path &path) override;
 };
 
