@@ -197,6 +197,7 @@ public:
     bool focusIsRemembered() override { return true; }
     bool rememberedNoWindow() override { return false; }
     bool rememberedOwnWindow() override { return false; }
+    std::string rememberedTitle() override { return m_d.m_targetTitle; }
 
 private:
     ScriptedDesktop &m_d;

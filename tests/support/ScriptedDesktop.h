@@ -112,6 +112,10 @@ public:
         m_keysUnavailableReason = std::move(reason);
     }
 
+    // The title of the window that had the focus when the program started (none unless a test
+    // names one).
+    void setTargetTitle(std::string title) { m_targetTitle = std::move(title); }
+
     const std::vector<DesktopEvent> &timeline() const { return m_timeline; }
     void record(const DesktopEvent &event) { m_timeline.push_back(event); }
     std::vector<DesktopEvent> messageBoxes() const;
@@ -156,6 +160,7 @@ private:
     int m_idleWaits = 0;
     bool m_keysAvailable = true;
     std::string m_keysUnavailableReason;
+    std::string m_targetTitle;
     std::filesystem::path m_folder;
 
     std::unique_ptr<Events> m_events;
