@@ -210,6 +210,54 @@ private slots:
         QCOMPARE(after.readAll(), fileBefore);
     }
 
+    // Started over a window whose title names an entry, Keyvane comes up with that entry
+    // selected (not the first), and Send types it; a title that names none leaves the first.
+    void preselectsTheEntryTheTitleNames_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("title names an entry")
+            << "Inbox – Example Mail – Browser" << "mail-user\tmail-pw";
+        QTest::newRow("title names none") << "kv_target" << "bank-user\tbank-pw";
+    }
+    void preselectsTheEntryTheTitleNames()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+        QVERIFY(!program.isEmpty());
+        kv::Holders h;
+        h.txtAdmin = kAdmin;
+        h.txtQuestion = "Pet?";
+        const std::string script = "{@USER@}  {TAB}  {@PASSWORD@}";
+        h.lstDesc.push_back(kv::entryline::build({"Bank", "bank-user", "bank-pw", script, {}, 'P'}));
+        h.lstDesc.push_back(
+            kv::entryline::build({"Example Mail", "mail-user", "mail-pw", script, {}, 'P'}));
+        const kv::SaveResult saved = writePassFile(folder.filePath("Pw.kvn"), h);
+        QVERIFY2(saved.ok, saved.error.c_str());
+
+        Journey journey(*m_desktop);
+        TargetWindow target(*m_desktop, title);
+        QVERIFY(target.isReady());
+        QVERIFY(target.activate());
+        QProcess *kvane = m_desktop->start(program, {});
+        QVERIFY(kvane);
+        QVERIFY(journey.waitAndFocus(screen::kKeyvaneTitle));
+        QVERIFY(m_desktop->typeText(kAdmin));
+        QVERIFY(m_desktop->pressKeys({"Return"}));
+        const auto main = journey.windowOf(kvane, screen::kMainTitle);
+        QVERIFY(main);
+        QTest::qWait(300);
+        journey.shoot(*main, QStringLiteral("preselect-") + QTest::currentDataTag());
+        QVERIFY(m_desktop->run("xdotool", {"mousemove", "0", "0"}).ok());
+        QVERIFY(m_desktop->click(*main, kSendButton));
+        QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(60000));
+        QCOMPARE(kvane->exitCode(), 0);
+        QCOMPARE(target.waitForText(expected), expected);
+    }
+
     // The hotkey pressed twice: a second Keyvane starts while the first one's password window
     // has the focus. The second one sends: it must say so and type nothing, so the first one's
     // password box stays empty and still opens with the password.
