@@ -32,6 +32,22 @@ constexpr const char *kAdmin = "unlockme";
 // Centre of "Se&nd" (placed at 1800, 2760 with 735 × 300 twips), in client pixels.
 const QPoint kSendButton((1800 + 735 / 2) / 15, (2760 + 300 / 2) / 15);
 
+// Puts the program and a password file holding these entries into the folder; the program's
+// path, empty when either could not be made.
+QString programWith(const QTemporaryDir &folder, const std::vector<kv::Entry> &entries)
+{
+    const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+    kv::Holders h;
+    h.txtAdmin = kAdmin;
+    h.txtQuestion = "Pet?";
+    for (const kv::Entry &entry : entries)
+        h.lstDesc.push_back(kv::entryline::build(entry));
+    const kv::SaveResult saved = writePassFile(folder.filePath("Pw.kvn"), h);
+    if (!saved.ok)
+        qWarning("%s", saved.error.c_str());
+    return saved.ok ? program : QString();
+}
+
 } // namespace
 
 class TestSendE2E : public QObject
@@ -114,19 +130,13 @@ private slots:
         // A fresh program folder with the program and its password file.
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
-        QVERIFY(!program.isEmpty());
-        kv::Holders h;
-        h.txtAdmin = kAdmin;
-        h.txtQuestion = "Pet?";
         kv::Entry entry {
             "Mail", codePageBytes(user), codePageBytes(password), codePageBytes(script), {}, 'P'};
         if (script.isEmpty())
             entry.keystrokes = user.isEmpty() ? "{@PASSWORD@}" : "{@USER@}  {TAB}  {@PASSWORD@}";
-        h.lstDesc.push_back(kv::entryline::build(entry));
+        const QString program = programWith(folder, {entry});
+        QVERIFY(!program.isEmpty());
         const QString passFile = folder.filePath("Pw.kvn");
-        const kv::SaveResult saved = writePassFile(passFile, h);
-        QVERIFY2(saved.ok, saved.error.c_str());
         const QByteArray fileBefore = [&] {
             QFile f(passFile);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -226,17 +236,11 @@ private slots:
         QFETCH(QString, expected);
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
-        QVERIFY(!program.isEmpty());
-        kv::Holders h;
-        h.txtAdmin = kAdmin;
-        h.txtQuestion = "Pet?";
         const std::string script = "{@USER@}  {TAB}  {@PASSWORD@}";
-        h.lstDesc.push_back(kv::entryline::build({"Bank", "bank-user", "bank-pw", script, {}, 'P'}));
-        h.lstDesc.push_back(
-            kv::entryline::build({"Example Mail", "mail-user", "mail-pw", script, {}, 'P'}));
-        const kv::SaveResult saved = writePassFile(folder.filePath("Pw.kvn"), h);
-        QVERIFY2(saved.ok, saved.error.c_str());
+        const QString program
+            = programWith(folder, {{"Bank", "bank-user", "bank-pw", script, {}, 'P'},
+                                   {"Example Mail", "mail-user", "mail-pw", script, {}, 'P'}});
+        QVERIFY(!program.isEmpty());
 
         Journey journey(*m_desktop);
         TargetWindow target(*m_desktop, title);
@@ -265,15 +269,9 @@ private slots:
     {
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+        const QString program
+            = programWith(folder, {{"Mail", "me", "pw", "{@USER@}  {TAB}  {@PASSWORD@}", {}, 'P'}});
         QVERIFY(!program.isEmpty());
-        kv::Holders h;
-        h.txtAdmin = kAdmin;
-        h.txtQuestion = "Pet?";
-        h.lstDesc.push_back(
-            kv::entryline::build({"Mail", "me", "pw", "{@USER@}  {TAB}  {@PASSWORD@}", {}, 'P'}));
-        const kv::SaveResult saved = writePassFile(folder.filePath("Pw.kvn"), h);
-        QVERIFY2(saved.ok, saved.error.c_str());
 
         Journey journey(*m_desktop);
         TargetWindow target(*m_desktop);
