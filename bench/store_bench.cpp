@@ -1,8 +1,10 @@
 // Speed of the line cipher and of loading and saving whole password files of full-size entries
-// (500-character description, 40-character user ID and password, keystrokes up to the budget).
+// (500-character description, 40-character user ID and password, keystrokes up to the budget),
+// and of picking the entry for the target window's title from such a list.
 
 #include "core/platform/qt/QtFileServices.h"
 #include "core/platform/qt/QtPlatform.h"
+#include "editor/TitleMatch.h"
 #include "store/Cipher.h"
 #include "store/EntryLine.h"
 #include "store/Holders.h"
@@ -159,6 +161,32 @@ void BM_SavePassFileInMemory(benchmark::State &state)
         SavePassFile("Pw.kvn", holders, random, files);
 }
 BENCHMARK(BM_SavePassFileInMemory)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// After the unlock: the descriptions of the loaded list matched against a browser's title, as
+// the start-up picks the entry to select (none matches here, so every one is looked at). With
+// full-size descriptions (longer than any title) and with short ones ("Account 1234 - work"),
+// which are folded and searched for.
+void BM_PreselectByTitle(benchmark::State &state)
+{
+    Holders holders = fullHolders(std::size_t(state.range(0)));
+    if (state.range(1) == 0) {
+        for (std::size_t i = 0; i < holders.lstDesc.size(); ++i)
+            holders.lstDesc[i] = entryline::build(
+                {"Account " + std::to_string(i) + " - work", "user", "pw", "{@USER@}", {}, 'P'});
+    }
+    const std::string title = "Inbox (3) – Example Mail – Mozilla Firefox";
+    for (auto _ : state) {
+        std::vector<std::string_view> descriptions;
+        descriptions.reserve(holders.lstDesc.size());
+        for (const std::string &line : holders.lstDesc)
+            descriptions.push_back(entryline::descriptionOf(line));
+        benchmark::DoNotOptimize(editor::bestTitleMatch(title, descriptions));
+    }
+}
+BENCHMARK(BM_PreselectByTitle)
+    ->ArgsProduct({{1000, 10000}, {1, 0}})
+    ->ArgNames({"entries", "full"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

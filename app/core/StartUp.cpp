@@ -27,10 +27,10 @@ int entryForTarget(const std::vector<std::string> &lines)
     const std::string title = platform().keys().rememberedTitle();
     if (title.empty())
         return 0;
-    std::vector<std::string> descriptions;
+    std::vector<std::string_view> descriptions;
     descriptions.reserve(lines.size());
     for (const std::string &line : lines)
-        descriptions.push_back(entryline::decode(line).description);
+        descriptions.push_back(entryline::descriptionOf(line));
     return int(editor::bestTitleMatch(title, descriptions));
 }
 

@@ -2,6 +2,7 @@
 
 #include "store/Cp1252.h"
 
+
 namespace kv::editor {
 
 namespace {
@@ -113,11 +114,13 @@ void appendFolded(std::u32string &out, char32_t c)
 }
 
 // Case and accents folded away, runs of space made one, no space at either end.
-std::u32string fold(const std::u32string &text)
+template <typename Text, typename ToCodePoint>
+std::u32string fold(const Text &text, ToCodePoint toCodePoint)
 {
     std::u32string out;
     out.reserve(text.size());
-    for (char32_t c : text) {
+    for (const auto unit : text) {
+        const char32_t c = toCodePoint(unit);
         if (isSpace(c)) {
             if (!out.empty() && out.back() != ' ')
                 out.push_back(' ');
@@ -130,13 +133,30 @@ std::u32string fold(const std::u32string &text)
     return out;
 }
 
-// The description before its hint: the text before the first " - ", " – " or " (".
-std::u32string beforeHint(const std::u32string &description)
+std::u32string foldCodePage(std::string_view bytes)
 {
-    std::size_t cut = std::u32string::npos;
-    for (const std::u32string_view separator : {U" - ", U" \u2013 ", U" ("})
+    return fold(bytes, cp1252::codePoint);
+}
+
+// The description before its hint: the text before the first " - ", " – " or " ("; empty
+// where it has none.
+std::string_view beforeHint(std::string_view description)
+{
+    std::size_t cut = std::string_view::npos;
+    for (const std::string_view separator : {" - ", " \x96 ", " ("})
         cut = std::min(cut, description.find(separator));
-    return cut == std::u32string::npos ? std::u32string() : description.substr(0, cut);
+    return cut == std::string_view::npos ? std::string_view() : description.substr(0, cut);
+}
+
+// No folding makes a character shorter, and only runs of space shrink: a text with more other
+// characters than the folded title has can never be found in it.
+bool longerThan(std::string_view bytes, std::size_t limit)
+{
+    std::size_t count = 0;
+    for (const char b : bytes)
+        if (!isSpace(cp1252::codePoint(b)) && ++count > limit)
+            return true;
+    return false;
 }
 
 bool foundAsWords(const std::u32string &title, const std::u32string &words)
@@ -158,19 +178,23 @@ bool foundAsWords(const std::u32string &title, const std::u32string &words)
 
 } // namespace
 
-std::size_t bestTitleMatch(std::string_view titleUtf8, const std::vector<std::string> &descriptions)
+std::size_t bestTitleMatch(std::string_view titleUtf8,
+                           const std::vector<std::string_view> &descriptions)
 {
-    const std::u32string title = fold(decodeUtf8(titleUtf8));
+    const std::u32string title = fold(decodeUtf8(titleUtf8), [](char32_t c) { return c; });
     if (title.empty())
         return 0;
     std::size_t best = 0;
     std::size_t bestLength = 0;
     for (std::size_t i = 0; i < descriptions.size(); ++i) {
-        const std::u32string description = decodeUtf8(cp1252::toUtf8(descriptions[i]));
-        for (const std::u32string &candidate : {fold(description), fold(beforeHint(description))}) {
-            if (candidate.size() > bestLength && foundAsWords(title, candidate)) {
+        const std::string_view description = descriptions[i];
+        for (const std::string_view candidate : {description, beforeHint(description)}) {
+            if (candidate.empty() || longerThan(candidate, title.size()))
+                continue;
+            const std::u32string folded = foldCodePage(candidate);
+            if (folded.size() > bestLength && foundAsWords(title, folded)) {
                 best = i;
-                bestLength = candidate.size();
+                bestLength = folded.size();
             }
         }
     }

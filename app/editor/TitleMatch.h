@@ -22,6 +22,6 @@ namespace kv::editor {
 // characters of other scripts are word characters compared as they are. Punctuation,
 // symbols and emoji separate words.
 std::size_t bestTitleMatch(std::string_view titleUtf8,
-                           const std::vector<std::string> &descriptions);
+                           const std::vector<std::string_view> &descriptions);
 
 } // namespace kv::editor

@@ -67,10 +67,11 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QStringList, descriptions);
         QFETCH(int, expected);
-        std::vector<std::string> lines;
+        std::vector<std::string> bytes;
         for (const QString &d : descriptions)
-            lines.push_back(cp(d.toUtf8().constData()));
-        QCOMPARE(int(editor::bestTitleMatch(title.toStdString(), lines)), expected);
+            bytes.push_back(cp(d.toUtf8().constData()));
+        const std::vector<std::string_view> views(bytes.begin(), bytes.end());
+        QCOMPARE(int(editor::bestTitleMatch(title.toStdString(), views)), expected);
     }
 
     void malformedTitle_data()
@@ -89,7 +90,7 @@ private slots:
     {
         QFETCH(QByteArray, title);
         QFETCH(int, expected);
-        const std::vector<std::string> lines {"Mail", "Bank"};
+        const std::vector<std::string_view> lines {"Mail", "Bank"};
         QCOMPARE(int(editor::bestTitleMatch(title.toStdString(), lines)), expected);
     }
 };
