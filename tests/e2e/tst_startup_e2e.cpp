@@ -186,7 +186,7 @@ void TestStartupE2E::wrongThenRightPasswordReachesTheMainWindow()
 }
 
 // Caps Lock on when the password window opens: the line under the box says so, and goes when
-// Caps Lock goes off (the X server's lock state, followed while the window is open).
+// the user presses Caps Lock (the X server's lock state, followed while the window is open).
 void TestStartupE2E::capsLockLineInThePasswordWindow()
 {
     writeFile(kPassword, "100000");
@@ -199,7 +199,9 @@ void TestStartupE2E::capsLockLineInThePasswordWindow()
     m_journey->shoot(*ask, QStringLiteral("password-caps-lock"));
     QVERIFY2(capsLockLinePixels(on) > 20, "no Caps Lock line under the box");
 
-    QVERIFY(m_desktop->setLock(QStringLiteral("Caps_Lock"), false));
+    // The user presses Caps Lock in the box.
+    QVERIFY(m_desktop->pressKeys({QStringLiteral("Caps_Lock")}));
+    QVERIFY(!m_desktop->lockIsOn(QStringLiteral("Caps_Lock")));
     const QString off = QStringLiteral(KV_SCREENSHOT_DIR "/password-caps-lock-off.png");
     QTRY_VERIFY_WITH_TIMEOUT(
         (m_journey->shoot(*ask, QStringLiteral("password-caps-lock-off")), capsLockLinePixels(off) == 0),
