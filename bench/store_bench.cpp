@@ -3,10 +3,12 @@
 // protected format and in the old line-cipher format that earlier builds wrote. An unlock is
 // timed in two parts: the key derivation alone (Argon2id at the cost this machine gives a new
 // password), and everything else with the derivation swapped for the cheap stand-in the tests
-// use, so that the rest is not buried under the derivation's half second.
+// use, so that the rest is not buried under the derivation's half second. Also the pick of the entry
+// for the target window's title from such a list.
 
 #include "core/platform/qt/QtFileServices.h"
 #include "core/platform/qt/QtPlatform.h"
+#include "editor/TitleMatch.h"
 #include "store/Cipher.h"
 #include "store/EntryLine.h"
 #include "store/FileKeys.h"
@@ -304,6 +306,32 @@ void BM_LegacyPassFileBytesCheapRandom(benchmark::State &state)
         benchmark::DoNotOptimize(LegacyPassFileBytes(holders, random));
 }
 BENCHMARK(BM_LegacyPassFileBytesCheapRandom)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// After the unlock: the descriptions of the loaded list matched against a browser's title, as
+// the start-up picks the entry to select (none matches here, so every one is looked at). With
+// full-size descriptions (longer than any title) and with short ones ("Account 1234 - work"),
+// which are folded and searched for.
+void BM_PreselectByTitle(benchmark::State &state)
+{
+    Holders holders = fullHolders(std::size_t(state.range(0)));
+    if (state.range(1) == 0) {
+        for (std::size_t i = 0; i < holders.lstDesc.size(); ++i)
+            holders.lstDesc[i] = entryline::build(
+                {"Account " + std::to_string(i) + " - work", "user", "pw", "{@USER@}", {}, 'P'});
+    }
+    const std::string title = "Inbox (3) – Example Mail – Mozilla Firefox";
+    for (auto _ : state) {
+        std::vector<std::string_view> descriptions;
+        descriptions.reserve(holders.lstDesc.size());
+        for (const std::string &line : holders.lstDesc)
+            descriptions.push_back(entryline::descriptionOf(line));
+        benchmark::DoNotOptimize(editor::bestTitleMatch(title, descriptions));
+    }
+}
+BENCHMARK(BM_PreselectByTitle)
+    ->ArgsProduct({{1000, 10000}, {1, 0}})
+    ->ArgNames({"entries", "full"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

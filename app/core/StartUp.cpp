@@ -8,13 +8,33 @@
 #include "core/SystemCheck.h"
 #include "core/UnknownOS_frm.h"
 #include "core/platform/Platform.h"
+#include "editor/TitleMatch.h"
 #include "password/StartupPassword.h"
 #include "settings/Tips_frm.h"
+#include "store/EntryLine.h"
 
 #include <QApplication>
 #include <QPointer>
 
 namespace kv {
+
+namespace {
+
+// The entry for the window the keys are meant for: the one its title names best, else the
+// first (also where the desktop tells no title).
+int entryForTarget(const std::vector<std::string> &lines)
+{
+    const std::string title = platform().keys().rememberedTitle();
+    if (title.empty())
+        return 0;
+    std::vector<std::string_view> descriptions;
+    descriptions.reserve(lines.size());
+    for (const std::string &line : lines)
+        descriptions.push_back(entryline::descriptionOf(line));
+    return int(editor::bestTitleMatch(title, descriptions));
+}
+
+} // namespace
 
 bool Password_frm::load()
 {
@@ -67,7 +87,7 @@ bool Password_frm::load()
             buildWindow();
             events.pumpEvents();
             refreshList();
-            selectEntry(0);
+            selectEntry(entryForTarget(m_holders.lstDesc));
             break;
         }
         // The damaged file was set aside: test again, which now finds no file.

@@ -30,6 +30,8 @@ constexpr int kMaxPasswordLength = 40;
 constexpr char kEmptyPressesProperty[] = "AdminPass_frm.emptyPresses";
 
 const QColor kBackground(192, 192, 192);
+// Maroon, the warning colour of the program's palette; white over a skin, as the label is.
+const QColor kCapsLockColour(128, 0, 0);
 
 QRect twipsRect(int left, int top, int width, int height)
 {
@@ -81,6 +83,17 @@ AdminPass_frm::AdminPass_frm(Password_frm &main)
     txtAdminPass->setPalette(box);
     txtAdminPass->installEventFilter(this);
 
+    // In the free strip between the password box (its bottom at 495) and the buttons (720).
+    lblCapsLock = new QLabel(QStringLiteral("Caps Lock is on"), this);
+    lblCapsLock->setObjectName(QStringLiteral("lblCapsLock"));
+    lblCapsLock->setGeometry(twipsRect(1080, 495, 1815, 225));
+    lblCapsLock->setFont(classicDialogFont(7.5));
+    lblCapsLock->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setTextColour(lblCapsLock, kCapsLockColour);
+    lblCapsLock->hide();
+    if (CapsLockState *capsLock = platform().capsLock())
+        connect(capsLock, &CapsLockState::changed, this, &AdminPass_frm::updateCapsLockLine);
+
     cmdForgot = new QPushButton(QStringLiteral("I Forgot My Password"), this);
     cmdForgot->setObjectName(QStringLiteral("cmdForgot"));
     cmdForgot->setGeometry(twipsRect(120, 720, 1815, 300));
@@ -113,8 +126,10 @@ void AdminPass_frm::load(bool mayOpenWithoutPassword)
         return;
     }
     const char skin = defaultsSkinCode(*defaults);
-    if (skin != '0')
+    if (skin != '0') {
         setTextColour(Label1, Qt::white);
+        setTextColour(lblCapsLock, Qt::white);
+    }
     // The chosen skin is the background tile; only that one picture is read.
     if (const QPixmap picture = skins::picture(skin); !picture.isNull())
         Image1->setPixmap(picture);
@@ -141,6 +156,9 @@ void AdminPass_frm::keyPressEvent(QKeyEvent *event)
 
 bool AdminPass_frm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == txtAdminPass
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        updateCapsLockLine();
     if (watched == txtAdminPass && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         endProgram();
@@ -227,6 +245,13 @@ void AdminPass_frm::cmdForgot_Click()
         break;
     }
     txtAdminPass->setFocus();
+}
+
+void AdminPass_frm::updateCapsLockLine()
+{
+    CapsLockState *capsLock = platform().capsLock();
+    lblCapsLock->setVisible(capsLock && txtAdminPass->hasFocus()
+                            && capsLock->capsLocked().value_or(false));
 }
 
 void AdminPass_frm::endProgram()

@@ -35,6 +35,9 @@ public:
     QPushButton *cmdForgot = nullptr;
     QPushButton *cmdOK = nullptr;
     QLabel *Image1 = nullptr; // hidden: holds the skin's background tile, empty without a skin
+    // "Caps Lock is on", under the password box while the box has the focus and Caps Lock is
+    // on (where the session lets the state be known).
+    QLabel *lblCapsLock = nullptr;
 
 signals:
     void endProgramRequested();
@@ -49,6 +52,7 @@ protected:
 private:
     void cmdOK_Click();
     void cmdForgot_Click();
+    void updateCapsLockLine();
     void endProgram();
     // OK presses on an empty box so far in this run (kept with the main window, which lives
     // exactly as long as the run).

@@ -44,6 +44,11 @@ void appendUtf8(std::string &out, char32_t cp)
 
 } // namespace
 
+char32_t codePoint(char byte)
+{
+    return toCodePoint(static_cast<unsigned char>(byte));
+}
+
 std::optional<std::string> fromUtf8(std::string_view utf8)
 {
     std::string out;

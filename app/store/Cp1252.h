@@ -11,6 +11,8 @@ namespace kv::cp1252 {
 // UTF-8 to code-page bytes; nullopt when a character has no place in the code page (or the
 // input is not valid UTF-8).
 std::optional<std::string> fromUtf8(std::string_view utf8);
+// The Unicode code point of one code-page byte (the unassigned ones keep their own value).
+char32_t codePoint(char byte);
 // Code-page bytes to UTF-8. The five unassigned codes (0x81 0x8D 0x8F 0x90 0x9D) map to the
 // C1 controls of the same value, so every byte string survives the round trip.
 std::string toUtf8(std::string_view bytes);

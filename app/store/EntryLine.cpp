@@ -64,16 +64,22 @@ std::string build(const Entry &entry)
     return line;
 }
 
-Entry decode(std::string_view line)
+std::string_view descriptionOf(std::string_view line)
 {
-    Entry entry;
     const std::size_t first = line.find(cp1252::kYen);
     const std::size_t head = first == std::string_view::npos ? line.size() : first;
     // The description is what stands before the pad, without the bullet and its space.
     const std::size_t descEnd = head > kPadLength ? head - kPadLength : 0;
-    if (descEnd > kBulletSpace.size())
-        entry.description = std::string(line.substr(kBulletSpace.size(),
-                                                    descEnd - kBulletSpace.size()));
+    if (descEnd <= kBulletSpace.size())
+        return {};
+    return line.substr(kBulletSpace.size(), descEnd - kBulletSpace.size());
+}
+
+Entry decode(std::string_view line)
+{
+    Entry entry;
+    entry.description = std::string(descriptionOf(line));
+    const std::size_t first = line.find(cp1252::kYen);
     if (first == std::string_view::npos)
         return entry;
 

@@ -43,6 +43,8 @@ std::string build(const Entry &entry);
 std::size_t keystrokeBudget(std::string_view description, std::string_view userId,
                             std::string_view password);
 Entry decode(std::string_view entryLine);
+// The description alone, as decode gives it, without copying the line.
+std::string_view descriptionOf(std::string_view entryLine);
 
 // True when the line is one the entry form could have built: "• " and a description of 1 to
 // kDescriptionLimit characters without line breaks, the pad, a user ID and a password of at most

@@ -52,6 +52,9 @@ private slots:
     void firstRunDisagreeEndsWithoutFile();
     void folderNamedLikeTheFileSkipsTheAgreement();
     void unlockShowsDescriptionsOnlyAndSelectsFirst();
+    void unlockSelectsTheEntryTheTargetTitleNames_data();
+    void unlockSelectsTheEntryTheTargetTitleNames();
+    void preselectedEntryIsWhereKeysAndArrowsStart();
     void shortFileLoadsWithDefaultDefaults();
     void damagedFileSetAsideLeadsToFirstRunKeepingEntries();
     void unsupportedSystemEndsBeforeAnyFile();
@@ -125,6 +128,75 @@ void TestStartup::unlockShowsDescriptionsOnlyAndSelectsFirst()
     QVERIFY(!f.holders().chkFirstTimeSetup);
     QVERIFY(!f.holders().chkSaveChanges);
     QVERIFY(f.main->isVisible());
+}
+
+namespace
+{
+
+// Forty entries, "Bank" first and "Example Mail" far down the list, past its visible rows.
+std::vector<std::string> manyEntries()
+{
+    std::vector<std::string> descriptions {"Bank"};
+    for (int i = 1; i < 40; ++i)
+        descriptions.push_back(i == 30 ? std::string("Example Mail")
+                                       : "Entry " + std::to_string(i));
+    return descriptions;
+}
+
+bool rowInView(const QListView *list, int row)
+{
+    const QRect item = list->visualRect(list->model()->index(row, 0));
+    return list->viewport()->rect().contains(item);
+}
+
+} // namespace
+
+void TestStartup::unlockSelectsTheEntryTheTargetTitleNames_data()
+{
+    QTest::addColumn<QString>("defaults");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("title names an entry") << "100000" << "Inbox – Example Mail – Browser" << 30;
+    QTest::newRow("long list") << "110000" << "Inbox – Example Mail – Browser" << 30;
+    QTest::newRow("title names none") << "100000" << "Untitled - gedit" << 0;
+    QTest::newRow("no title known") << "100000" << "" << 0;
+}
+
+void TestStartup::unlockSelectsTheEntryTheTargetTitleNames()
+{
+    QFETCH(QString, defaults);
+    QFETCH(QString, title);
+    QFETCH(int, selected);
+    MainFixture f;
+    f.writePassFile(defaults.toStdString(), manyEntries());
+    f.desk.setTargetTitle(title.toStdString());
+    QVERIFY(f.startUnlocked());
+    QCOMPARE(f.main->currentEntry(), selected);
+    QVERIFY(!f.holders().chkFirstTimeSetup);
+    QVERIFY(f.main->isVisible());
+    QTRY_VERIFY2(rowInView(f.main->lstDesc, selected), "the selection is scrolled into view");
+    for (const DesktopEvent &e : f.desk.timeline())
+        QVERIFY2(e.kind != DesktopEvent::Kind::Keys, "nothing is typed without Send");
+}
+
+void TestStartup::preselectedEntryIsWhereKeysAndArrowsStart()
+{
+    MainFixture f;
+    f.writePassFile("100000", manyEntries());
+    f.desk.setTargetTitle("Example Mail");
+    QVERIFY(f.startUnlocked());
+    QCOMPARE(f.main->currentEntry(), 30);
+    QTest::keyClick(f.main->lstDesc, Qt::Key_Down);
+    QCOMPARE(f.main->currentEntry(), 31);
+    QTest::keyClick(f.main->lstDesc, Qt::Key_Up);
+    QTest::keyClick(f.main->lstDesc, Qt::Key_Up);
+    QCOMPARE(f.main->currentEntry(), 29);
+    // The type-ahead's first key searches from the top as ever, and its cycling goes on from
+    // the entry it found.
+    QTest::keyClick(f.main->lstDesc, Qt::Key_E);
+    QCOMPARE(f.main->currentEntry(), 1);
+    QTest::keyClick(f.main->lstDesc, Qt::Key_E);
+    QCOMPARE(f.main->currentEntry(), 2);
 }
 
 void TestStartup::shortFileLoadsWithDefaultDefaults()

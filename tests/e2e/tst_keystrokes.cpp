@@ -232,6 +232,35 @@ private slots:
         QCOMPARE(m_desktop->focusedWindow(), m_target->window());
     }
 
+    void rememberedWindowsTitle()
+    {
+        // The title as the window gives it: _NET_WM_NAME in UTF-8 (the target adds a unique
+        // tail of its own).
+        const QString title = QStringLiteral("Inbox – Café Ünïcode ✓ Mail");
+        TargetWindow named(*m_desktop, title);
+        QVERIFY(named.isReady());
+        QVERIFY(m_desktop->waitForFocus(named.window()));
+        QCOMPARE(m_driver->command(QStringLiteral("remember")), QStringLiteral("ok"));
+        const QString told = m_driver->command(QStringLiteral("title"));
+        QVERIFY2(told.startsWith(title + QLatin1Char('-')), qPrintable(told));
+
+        // Only WM_NAME, in Latin-1 (an older toolkit's way).
+        const QString id = QString::number(named.window());
+        QVERIFY(m_desktop->run(QStringLiteral("xprop"),
+                               {"-id", id, "-remove", "_NET_WM_NAME"}).ok());
+        // printf makes the Latin-1 byte, which no argument of ours could carry.
+        QVERIFY(m_desktop->run(QStringLiteral("sh"),
+                               {"-c", "xprop -id \"$0\" -f WM_NAME 8s -set WM_NAME \"$(printf 'Caf\\351 Mail')\"", id})
+                    .ok());
+        QCOMPARE(m_driver->command(QStringLiteral("remember")), QStringLiteral("ok"));
+        QCOMPARE(m_driver->command(QStringLiteral("title")), QStringLiteral("Café Mail"));
+
+        // No window had the focus: no title.
+        QVERIFY(m_desktop->dropFocus());
+        QCOMPARE(m_driver->command(QStringLiteral("remember")), QStringLiteral("ok"));
+        QCOMPARE(m_driver->command(QStringLiteral("title")), QStringLiteral("-"));
+    }
+
 private:
     std::unique_ptr<XDesktop> m_desktop;
     std::unique_ptr<TargetWindow> m_target;

@@ -54,17 +54,23 @@ class tst_PortalKde : public QObject {
     // active window, as by its hotkey.
     QProcess *startKeyvane(const QString &user, const QString &password, const QString &script)
     {
+        return startKeyvane({kv::Entry {"Mail",
+                                        kv::e2e::codePageBytes(user),
+                                        kv::e2e::codePageBytes(password),
+                                        kv::e2e::codePageBytes(script),
+                                        {},
+                                        'P'}});
+    }
+    // The same with these entries.
+    QProcess *startKeyvane(const std::vector<kv::Entry> &entries)
+    {
         m_folder = std::make_unique<QTemporaryDir>();
         const QString program = kv::e2e::copyProgram(*m_folder, QStringLiteral(KV_KVANE_PATH));
         kv::Holders h;
         h.txtAdmin = kAdmin;
         h.txtQuestion = "Pet?";
-        h.lstDesc.push_back(kv::entryline::build(kv::Entry {"Mail",
-                                                            kv::e2e::codePageBytes(user),
-                                                            kv::e2e::codePageBytes(password),
-                                                            kv::e2e::codePageBytes(script),
-                                                            {},
-                                                            'P'}));
+        for (const kv::Entry &entry : entries)
+            h.lstDesc.push_back(kv::entryline::build(entry));
         if (program.isEmpty() || !kv::e2e::writePassFile(m_folder->filePath("Pw.kvn"), h).ok)
             return nullptr;
         return m_desktop->start(program, {});
@@ -92,8 +98,9 @@ class tst_PortalKde : public QObject {
         QVERIFY2(m_desktop->activate(caption), qPrintable(caption));
     }
 
-    // The user's keys: the startup password, the entry picked by its first letter, Send.
-    void unlockAndSend(const QString &shot)
+    // The user's keys: the startup password, the entry picked by its first letter (none: the
+    // entry selected at start), Send.
+    void unlockAndSend(const QString &shot, const QString &pick = QStringLiteral("m"))
     {
         QVERIFY2(!m_desktop->waitForWindowText("Keyvane", "Password:").isEmpty(),
                  "no password window");
@@ -105,7 +112,8 @@ class tst_PortalKde : public QObject {
                  "no list window");
         focusFollowOnWindow("Keyvane - V");
         m_desktop->screenshot("kde-list-" + shot);
-        QVERIFY(m_desktop->typeText("m"));
+        if (!pick.isEmpty())
+            QVERIFY(m_desktop->typeText(pick));
         QVERIFY(m_desktop->pressKeys("Return"));
         QVERIFY2(!m_desktop->waitForWindowText("Keyvane", "Send this entry now?").isEmpty(),
                  "no question before sending");
@@ -241,6 +249,33 @@ private slots:
         QVERIFY2(received == expected, kv::e2e::describeDifference(received, expected));
     }
 
+    // The entry that the active window's caption names comes up selected, and Send types it;
+    // a caption that names none leaves the first entry selected.
+    void preselectsTheEntryTheCaptionNames_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("caption names an entry")
+            << "Inbox – Example Mail – Browser" << "mail-user\tmail-pw";
+        QTest::newRow("caption names none") << "" << "bank-user\tbank-pw";
+    }
+    void preselectsTheEntryTheCaptionNames()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        TargetRecording named(title.isEmpty() ? QStringLiteral("kde-unnamed") : title);
+        QVERIFY(m_desktop->startTarget(named));
+        const std::string script = "{@USER@}  {TAB}  {@PASSWORD@}";
+        QProcess *kvane = startKeyvane({{"Bank", "bank-user", "bank-pw", script, {}, 'P'},
+                                        {"Example Mail", "mail-user", "mail-pw", script, {}, 'P'}});
+        QVERIFY(kvane);
+        const auto stop = stopping(kvane);
+        unlockAndSend(QStringLiteral("preselect-") + QTest::currentDataTag(), {});
+        QVERIFY(kvane->waitForFinished(20000));
+        const QString received = named.waitForText(expected);
+        QVERIFY2(received == expected, kv::e2e::describeDifference(received, expected));
+    }
+
     // Another window takes the focus in the middle of the script: it receives nothing, the
     // user is told, and nothing more is typed anywhere.
     void focusTakenMidScript()
@@ -367,6 +402,7 @@ private slots:
         QCOMPARE(ask("nowindow"), QStringLiteral("no"));
         QCOMPARE(ask("ownwindow"), QStringLiteral("no"));
         QCOMPARE(ask("remembered"), QStringLiteral("yes"));
+        QCOMPARE(ask("title"), m_target->title());
         TargetRecording other(QStringLiteral("kde-other"));
         QVERIFY(m_desktop->startTarget(other));
         QCOMPARE(ask("remembered"), QStringLiteral("no"));
@@ -383,6 +419,7 @@ private slots:
         QCOMPARE(ask("remember"), QStringLiteral("ok"));
         QCOMPARE(ask("ownwindow"), QStringLiteral("yes"));
         QCOMPARE(ask("nowindow"), QStringLiteral("no"));
+        QCOMPARE(ask("title"), QStringLiteral("-"));
     }
 };
 

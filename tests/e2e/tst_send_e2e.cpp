@@ -33,19 +33,19 @@ constexpr const char *kAdmin = "unlockme";
 // Centre of "Se&nd" (placed at 1800, 2760 with 735 × 300 twips), in client pixels.
 const QPoint kSendButton((1800 + 735 / 2) / 15, (2760 + 300 / 2) / 15);
 
-// A copy of Keyvane in the folder with a password file of one entry; empty when it could not
-// be made.
-QString keyvaneWith(const QTemporaryDir &folder, const kv::Entry &entry)
+// Puts the program and a password file holding these entries into the folder; the program's
+// path, empty when either could not be made.
+QString programWith(const QTemporaryDir &folder, const std::vector<kv::Entry> &entries)
 {
-    const QString program
-        = folder.isValid() ? copyProgram(folder, QStringLiteral(KV_KVANE_PATH)) : QString();
+    const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
     kv::Holders h;
     h.txtAdmin = kAdmin;
     h.txtQuestion = "Pet?";
-    h.lstDesc.push_back(kv::entryline::build(entry));
+    for (const kv::Entry &entry : entries)
+        h.lstDesc.push_back(kv::entryline::build(entry));
     const kv::SaveResult saved = writePassFile(folder.filePath("Pw.kvn"), h);
     if (!saved.ok)
-        qWarning("no password file: %s", saved.error.c_str());
+        qWarning("%s", saved.error.c_str());
     return saved.ok ? program : QString();
 }
 
@@ -131,19 +131,13 @@ private slots:
         // A fresh program folder with the program and its password file.
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
-        QVERIFY(!program.isEmpty());
-        kv::Holders h;
-        h.txtAdmin = kAdmin;
-        h.txtQuestion = "Pet?";
         kv::Entry entry {
             "Mail", codePageBytes(user), codePageBytes(password), codePageBytes(script), {}, 'P'};
         if (script.isEmpty())
             entry.keystrokes = user.isEmpty() ? "{@PASSWORD@}" : "{@USER@}  {TAB}  {@PASSWORD@}";
-        h.lstDesc.push_back(kv::entryline::build(entry));
+        const QString program = programWith(folder, {entry});
+        QVERIFY(!program.isEmpty());
         const QString passFile = folder.filePath("Pw.kvn");
-        const kv::SaveResult saved = writePassFile(passFile, h);
-        QVERIFY2(saved.ok, saved.error.c_str());
         const QByteArray fileBefore = [&] {
             QFile f(passFile);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -233,9 +227,10 @@ private slots:
     void failingOpenerTypesNothing()
     {
         QTemporaryDir folder;
-        const QString program = keyvaneWith(folder,
-            {"Mail", "me", "pw", "{@PROGRAM@}  {@USER@}  {TAB}  {@PASSWORD@}  {ENTER}",
-                "https://example.org/login", 'W'});
+        QVERIFY(folder.isValid());
+        const QString program = programWith(folder,
+            {{"Mail", "me", "pw", "{@PROGRAM@}  {@USER@}  {TAB}  {@PASSWORD@}  {ENTER}",
+                "https://example.org/login", 'W'}});
         QVERIFY(!program.isEmpty());
         QFile opener(folder.filePath("bin/xdg-open"));
         QVERIFY(QDir(folder.path()).mkdir("bin") && opener.open(QIODevice::WriteOnly));
@@ -276,14 +271,57 @@ private slots:
         QVERIFY2(target.keys().isEmpty(), qPrintable(target.keys().join(u' ')));
     }
 
+    // Started over a window whose title names an entry, Keyvane comes up with that entry
+    // selected (not the first), and Send types it; a title that names none leaves the first.
+    void preselectsTheEntryTheTitleNames_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("title names an entry")
+            << "Inbox – Example Mail – Browser" << "mail-user\tmail-pw";
+        QTest::newRow("title names none") << "kv_target" << "bank-user\tbank-pw";
+    }
+    void preselectsTheEntryTheTitleNames()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const std::string script = "{@USER@}  {TAB}  {@PASSWORD@}";
+        const QString program
+            = programWith(folder, {{"Bank", "bank-user", "bank-pw", script, {}, 'P'},
+                                   {"Example Mail", "mail-user", "mail-pw", script, {}, 'P'}});
+        QVERIFY(!program.isEmpty());
+
+        Journey journey(*m_desktop);
+        TargetWindow target(*m_desktop, title);
+        QVERIFY(target.isReady());
+        QVERIFY(target.activate());
+        QProcess *kvane = m_desktop->start(program, {});
+        QVERIFY(kvane);
+        QVERIFY(journey.waitAndFocus(screen::kKeyvaneTitle));
+        QVERIFY(m_desktop->typeText(kAdmin));
+        QVERIFY(m_desktop->pressKeys({"Return"}));
+        const auto main = journey.windowOf(kvane, screen::kMainTitle);
+        QVERIFY(main);
+        QTest::qWait(300);
+        journey.shoot(*main, QStringLiteral("preselect-") + QTest::currentDataTag());
+        QVERIFY(m_desktop->run("xdotool", {"mousemove", "0", "0"}).ok());
+        QVERIFY(m_desktop->click(*main, kSendButton));
+        QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(60000));
+        QCOMPARE(kvane->exitCode(), 0);
+        QCOMPARE(target.waitForText(expected), expected);
+    }
+
     // The hotkey pressed twice: a second Keyvane starts while the first one's password window
     // has the focus. The second one sends: it must say so and type nothing, so the first one's
     // password box stays empty and still opens with the password.
     void secondKeyvaneNeverTypesIntoTheFirst()
     {
         QTemporaryDir folder;
+        QVERIFY(folder.isValid());
         const QString program
-            = keyvaneWith(folder, {"Mail", "me", "pw", "{@USER@}  {TAB}  {@PASSWORD@}", {}, 'P'});
+            = programWith(folder, {{"Mail", "me", "pw", "{@USER@}  {TAB}  {@PASSWORD@}", {}, 'P'}});
         QVERIFY(!program.isEmpty());
 
         Journey journey(*m_desktop);

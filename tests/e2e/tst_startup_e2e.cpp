@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -65,6 +66,21 @@ kv::Holders oneEntry()
     return h;
 }
 
+// Reddish pixels of the Caps Lock line's maroon text in the password window's picture, within
+// the strip between the password box and the buttons.
+int capsLockLinePixels(const QString &png)
+{
+    const QImage image(png);
+    const QRect strip(1080 / 15, 495 / 15, 1815 / 15, 225 / 15);
+    int count = 0;
+    for (int y = strip.top(); y <= strip.bottom() && y < image.height(); ++y)
+        for (int x = strip.left(); x <= strip.right() && x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() > c.green() + 40 && c.red() > c.blue() + 40;
+        }
+    return count;
+}
+
 } // namespace
 
 class TestStartupE2E : public QObject
@@ -76,6 +92,7 @@ private slots:
     void cleanup();
     void firstRunCreatesThePasswordFileAtExit();
     void wrongThenRightPasswordReachesTheMainWindow();
+    void capsLockLineInThePasswordWindow();
     void escapeEndsWithoutTouchingTheFile();
     void fileWithoutPasswordOpensDirectly();
     void toolkitMessagesOfTheStartAreKept();
@@ -131,6 +148,7 @@ void TestStartupE2E::cleanup()
         m_kvane->waitForFinished(5000);
     }
     m_kvane = nullptr;
+    m_desktop->setLock(QStringLiteral("Caps_Lock"), false);
 }
 
 QProcess *TestStartupE2E::startKvane()
@@ -207,6 +225,35 @@ void TestStartupE2E::wrongThenRightPasswordReachesTheMainWindow()
     m_journey->shoot(*main, QStringLiteral("setup-mode"));
     QVERIFY(m_journey->click(*main, kClose));
     QTRY_COMPARE_WITH_TIMEOUT(m_desktop->geometry(*main)->width(), (3105 - 90) / 15, 5000);
+    QVERIFY(m_journey->click(*main, kExit));
+    QVERIFY(Journey::finished(kvane));
+}
+
+// Caps Lock on when the password window opens: the line under the box says so, and goes when
+// the user presses Caps Lock (the X server's lock state, followed while the window is open).
+void TestStartupE2E::capsLockLineInThePasswordWindow()
+{
+    writeFile(kPassword, "100000");
+    QVERIFY(m_desktop->setLock(QStringLiteral("Caps_Lock"), true));
+    QProcess *kvane = startKvane();
+    QVERIFY(kvane);
+    const auto ask = m_journey->waitAndFocus(kKeyvaneTitle);
+    QVERIFY(ask);
+    const QString on = QStringLiteral(KV_SCREENSHOT_DIR "/password-caps-lock.png");
+    m_journey->shoot(*ask, QStringLiteral("password-caps-lock"));
+    QVERIFY2(capsLockLinePixels(on) > 20, "no Caps Lock line under the box");
+
+    // The user presses Caps Lock in the box.
+    QVERIFY(m_desktop->pressKeys({QStringLiteral("Caps_Lock")}));
+    QVERIFY(!m_desktop->lockIsOn(QStringLiteral("Caps_Lock")));
+    const QString off = QStringLiteral(KV_SCREENSHOT_DIR "/password-caps-lock-off.png");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (m_journey->shoot(*ask, QStringLiteral("password-caps-lock-off")), capsLockLinePixels(off) == 0),
+        5000);
+    QVERIFY(m_desktop->typeText(QString::fromLatin1(kPassword)));
+    QVERIFY(m_desktop->pressKeys({QStringLiteral("Return")}));
+    const auto main = m_journey->waitAndFocus(kMainTitle);
+    QVERIFY(main);
     QVERIFY(m_journey->click(*main, kExit));
     QVERIFY(Journey::finished(kvane));
 }

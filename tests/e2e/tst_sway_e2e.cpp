@@ -270,6 +270,34 @@ private slots:
         }
     }
 
+    // The entry that the target's title names comes up selected, native Wayland window or
+    // Xwayland one alike, and Send types that entry; a title that names none leaves the first.
+    void preselectsTheEntryTheTitleNames_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected");
+        const QString mail = QStringLiteral("Inbox – Example Mail – Browser");
+        QTest::newRow("Wayland target") << "wayland" << mail << "mail-user\tmail-pw";
+        QTest::newRow("Xwayland target") << "xcb" << mail << "mail-user\tmail-pw";
+        QTest::newRow("title names no entry") << "wayland" << "kv_target" << "bank-user\tbank-pw";
+    }
+    void preselectsTheEntryTheTitleNames()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        TargetWindow target(*m_desktop, title, platform);
+        QVERIFY(target.isReady());
+        const std::string script = "{@USER@}  {TAB}  {@PASSWORD@}";
+        QProcess *kvane = startKeyvane({{"Bank", "bank-user", "bank-pw", script, {}, 'P'},
+                                        {"Example Mail", "mail-user", "mail-pw", script, {}, 'P'}});
+        QVERIFY(kvane);
+        unlockAndSend(QStringLiteral("preselect-") + QTest::currentDataTag());
+        QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(60000));
+        QCOMPARE(target.waitForText(expected), expected);
+    }
+
     // Setup under sway binds Ctrl+Alt+Q in a file of its own, included from the user's
     // configuration, and gives the binding to the running sway: the key over a Wayland window
     // starts the installed Keyvane at once, natively on Wayland, for its first run.
@@ -649,6 +677,13 @@ show();
     QProcess *startKeyvane(const QString &user, const QString &password, const QString &script,
                            bool oldFormat = false)
     {
+        return startKeyvane({kv::Entry {"Mail", codePageBytes(user), codePageBytes(password),
+                                        codePageBytes(script), {}, 'P'}},
+                            oldFormat);
+    }
+    // The same with these entries; an old-format file (of an earlier build) when oldFormat.
+    QProcess *startKeyvane(const std::vector<kv::Entry> &entries, bool oldFormat = false)
+    {
         m_folder = std::make_unique<QTemporaryDir>();
         if (!m_folder->isValid())
             return nullptr;
@@ -657,8 +692,8 @@ show();
         h.txtAdmin = kAdmin;
         h.txtQuestion = "Pet?";
         h.txtAnswer = "Rex";
-        h.lstDesc.push_back(kv::entryline::build(kv::Entry {
-            "Mail", codePageBytes(user), codePageBytes(password), codePageBytes(script), {}, 'P'}));
+        for (const kv::Entry &entry : entries)
+            h.lstDesc.push_back(kv::entryline::build(entry));
         const QString file = m_folder->filePath("Pw.kvn");
         if (program.isEmpty()
             || !(oldFormat ? writeOldPassFile(file, h) : writePassFile(file, h)).ok)

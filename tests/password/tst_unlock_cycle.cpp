@@ -113,6 +113,7 @@ private slots:
     void noPasswordMode();
     void skinColoursLabel_data();
     void skinColoursLabel();
+    void capsLockLineUnderTheBox();
     void unreadableFileIsNamed();
     void captionsInTheClassicFontOrItsTwin();
     void protectedFileRefused_data();
@@ -336,6 +337,52 @@ void UnlockCycleTest::skinColoursLabel()
     QCOMPARE(box, QStringList({ "#ffffff", "#000000", "***" }));
 }
 
+// While the box has the focus and Caps Lock is on, the line under the box says so; it goes when
+// Caps Lock goes off, the focus leaves the box, or the state is not known. It sits in the free
+// strip between the box and the buttons.
+void UnlockCycleTest::capsLockLineUnderTheBox()
+{
+    PasswordFixture f;
+    f.writePassFile(kPassword, "question", "answer", "100000", {});
+    f.desk.setCapsLock(true); // already on when the window opens
+    QStringList seen;
+    QStringList covered;
+    f.desk.atNextWait([&] {
+        AdminPass_frm *w = openWindow();
+        QVERIFY(w);
+        QApplication::setActiveWindow(w);
+        QTRY_VERIFY(w->txtAdminPass->hasFocus());
+        const auto step = [&](const QString &what) {
+            seen << what + (w->lblCapsLock->isVisible() ? ": shown" : ": hidden");
+        };
+        step("on at opening");
+        f.desk.setCapsLock(false);
+        step("off");
+        f.desk.setCapsLock(true);
+        step("on again");
+        w->cmdOK->setFocus();
+        step("focus on OK");
+        w->txtAdminPass->setFocus();
+        step("focus back");
+        f.desk.setCapsLock(std::nullopt);
+        step("unknown");
+        QCOMPARE(w->lblCapsLock->text(), QStringLiteral("Caps Lock is on"));
+        const QRect line = w->lblCapsLock->geometry();
+        if (!w->rect().contains(line))
+            covered << QStringLiteral("outside the window");
+        for (QWidget *control :
+             std::initializer_list<QWidget *> {w->Label1, w->txtAdminPass, w->cmdForgot, w->cmdOK})
+            if (control->geometry().intersects(line))
+                covered << control->objectName();
+        QTest::keyClick(w->txtAdminPass, Qt::Key_Escape);
+    });
+    QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::EndProgram);
+    QCOMPARE(seen,
+             QStringList({"on at opening: shown", "off: hidden", "on again: shown",
+                          "focus on OK: hidden", "focus back: shown", "unknown: hidden"}));
+    QCOMPARE(covered, QStringList());
+}
+
 // Where MS Sans Serif is missing, the window's text is in Arial's metric twin, not in whatever
 // the font configuration gives for an unknown family, so every caption fits its control.
 void UnlockCycleTest::captionsInTheClassicFontOrItsTwin()
@@ -350,7 +397,8 @@ void UnlockCycleTest::captionsInTheClassicFontOrItsTwin()
     f.desk.atNextWait([&] {
         AdminPass_frm *w = openWindow();
         for (QWidget *control :
-             std::initializer_list<QWidget *> {w->Label1, w->cmdForgot, w->cmdOK}) {
+             std::initializer_list<QWidget *> {w->Label1, w->cmdForgot, w->cmdOK,
+                                               w->lblCapsLock}) {
             families << QFontInfo(control->font()).family();
             const QString caption = control->property("text").toString().remove(QLatin1Char('&'));
             // A button's caption keeps clear of its frame.
@@ -361,7 +409,7 @@ void UnlockCycleTest::captionsInTheClassicFontOrItsTwin()
         QTest::keyClick(w->txtAdminPass, Qt::Key_Escape);
     });
     QCOMPARE(RunUnlockCycle(*f.main, f.passFile), UnlockOutcome::EndProgram);
-    QCOMPARE(families, QStringList({twin, twin, twin}));
+    QCOMPARE(families, QStringList({twin, twin, twin, twin}));
     QCOMPARE(tooWide, QStringList());
 }
 

@@ -197,6 +197,7 @@ public:
     bool focusIsRemembered() override { return true; }
     bool rememberedNoWindow() override { return false; }
     bool rememberedOwnWindow() override { return false; }
+    std::string rememberedTitle() override { return m_d.m_targetTitle; }
 
 private:
     ScriptedDesktop &m_d;
@@ -379,6 +380,24 @@ private:
     ScriptedDesktop &m_d;
 };
 
+class ScriptedDesktop::CapsLock : public CapsLockState {
+public:
+    std::optional<bool> capsLocked() override { return m_on; }
+    void set(std::optional<bool> on)
+    {
+        m_on = on;
+        emit changed();
+    }
+
+private:
+    std::optional<bool> m_on;
+};
+
+void ScriptedDesktop::setCapsLock(std::optional<bool> on)
+{
+    m_capsLock->set(on);
+}
+
 ScriptedDesktop::ScriptedDesktop(std::filesystem::path programFolder,
                                  const QString &programTitle)
     : m_folder(std::move(programFolder)),
@@ -391,7 +410,8 @@ ScriptedDesktop::ScriptedDesktop(std::filesystem::path programFolder,
       m_launcher(std::make_unique<Launch>(*this)),
       m_fileDialogs(std::make_unique<FileDialogs>(*this)),
       m_installer(std::make_unique<Installer>(*this)),
-      m_printing(std::make_unique<Printing>(*this))
+      m_printing(std::make_unique<Printing>(*this)),
+      m_capsLock(std::make_unique<CapsLock>())
 {
     m_platform = std::make_unique<Platform>(
         Platform::Services{.events = m_events.get(),
@@ -405,7 +425,8 @@ ScriptedDesktop::ScriptedDesktop(std::filesystem::path programFolder,
                            .folderBrowser = m_installer.get(),
                            .restart = m_installer.get(),
                            .hotkeys = m_installer.get(),
-                           .printers = m_printing.get()},
+                           .printers = m_printing.get(),
+                           .capsLock = m_capsLock.get()},
         programTitle);
     setPlatform(m_platform.get());
 }

@@ -112,6 +112,14 @@ public:
         m_keysUnavailableReason = std::move(reason);
     }
 
+    // Caps Lock as the keyboard has it now (unknown unless a test says); a change is told to
+    // whoever follows the state, as a real keyboard's is.
+    void setCapsLock(std::optional<bool> on);
+
+    // The title of the window that had the focus when the program started (none unless a test
+    // names one).
+    void setTargetTitle(std::string title) { m_targetTitle = std::move(title); }
+
     const std::vector<DesktopEvent> &timeline() const { return m_timeline; }
     void record(const DesktopEvent &event) { m_timeline.push_back(event); }
     std::vector<DesktopEvent> messageBoxes() const;
@@ -129,6 +137,7 @@ private:
     class FileDialogs;
     class Printing;
     class Installer;
+    class CapsLock;
     friend class Events;
     friend class Boxes;
     friend class Files;
@@ -156,6 +165,7 @@ private:
     int m_idleWaits = 0;
     bool m_keysAvailable = true;
     std::string m_keysUnavailableReason;
+    std::string m_targetTitle;
     std::filesystem::path m_folder;
 
     std::unique_ptr<Events> m_events;
@@ -168,6 +178,7 @@ private:
     std::unique_ptr<FileDialogs> m_fileDialogs;
     std::unique_ptr<Installer> m_installer;
     std::unique_ptr<Printing> m_printing;
+    std::unique_ptr<CapsLock> m_capsLock;
     std::unique_ptr<Platform> m_platform;
 };
 

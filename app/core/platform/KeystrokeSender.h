@@ -47,6 +47,10 @@ public:
     // True when, at rememberFocus, a window of a running Keyvane (this one or another, see
     // isKeyvaneWindow) had the focus: keys must never be typed there.
     virtual bool rememberedOwnWindow() = 0;
+    // The title of the window remembered at rememberFocus (UTF-8); empty where the desktop does
+    // not tell it, or no window was remembered. Private like a mail subject: never logged or
+    // shown.
+    virtual std::string rememberedTitle() { return {}; }
 };
 
 } // namespace kv

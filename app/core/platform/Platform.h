@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/CapsLockState.h"
 #include "core/platform/Dialogs.h"
 #include "core/platform/EventPump.h"
 #include "core/platform/FileDialogs.h"
@@ -40,6 +41,8 @@ public:
         Printers *printers = nullptr;
         // The session's kind (see SessionKind.h); none stands for an X11 session.
         const Session *session = nullptr;
+        // Caps Lock for the keys typed into our windows; none where it cannot be known.
+        CapsLockState *capsLock = nullptr;
     };
 
     explicit Platform(const Services &services, QString programTitle);
@@ -62,6 +65,8 @@ public:
     HotkeyListener &hotkeys() const { return *required(m_services.hotkeys); }
     // How this session types, guards the focus and registers the hotkey.
     const Session &session() const;
+    // Null where the lock state cannot be known.
+    CapsLockState *capsLock() const { return m_services.capsLock; }
 
     // A message box; an empty title shows the program's own title.
     MsgResult msgBox(const QString &text, MsgButtons buttons = MsgButtons::OK,

@@ -8,6 +8,7 @@
 //   remembered      -> yes | no         (focusIsRemembered)
 //   nowindow        -> yes | no         (rememberedNoWindow)
 //   ownwindow       -> yes | no         (rememberedOwnWindow)
+//   title           -> the title | -    (rememberedTitle, UTF-8; "-" when none is known)
 //   begin <texts>   -> ok | the refusal (beginSend for a send of these texts, separated by tabs;
 //                                        line breaks of the message as "|")
 //   end             -> ok               (endSend)
@@ -103,6 +104,11 @@ int main(int argc, char **argv)
             std::cout << (sender.rememberedNoWindow() ? "yes" : "no");
         } else if (command == "ownwindow") {
             std::cout << (sender.rememberedOwnWindow() ? "yes" : "no");
+        } else if (command == "title") {
+            std::string title = sender.rememberedTitle();
+            for (char &c : title)
+                c = c == '\n' ? ' ' : c;
+            std::cout << (title.empty() ? "-" : title);
         } else {
             std::cout << "unknown command";
         }

@@ -25,8 +25,11 @@ bool CapsLockWatch::eventFilter(QObject *, QEvent *event)
     // new lock state.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         const auto *key = static_cast<const QKeyEvent *>(event);
-        if (key->nativeScanCode() != 0)
-            m_locked = (key->nativeModifiers() & kLockMask) != 0;
+        const bool locked = (key->nativeModifiers() & kLockMask) != 0;
+        if (key->nativeScanCode() != 0 && m_locked != locked) {
+            m_locked = locked;
+            emit changed();
+        }
     }
     return false;
 }

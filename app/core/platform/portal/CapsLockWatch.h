@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QObject>
-
-#include <optional>
+#include "core/platform/CapsLockState.h"
 
 namespace kv::portal {
 
@@ -10,12 +8,12 @@ namespace kv::portal {
 // desktop reported it with that key. On a Wayland desktop no program can read the keyboard's
 // state otherwise; the user who unlocked Keyvane and picked an entry by keyboard has told it.
 // Unknown until the first key.
-class CapsLockWatch : public QObject {
+class CapsLockWatch : public CapsLockState {
 public:
     // Watches every key event of the application, for as long as it lives.
     CapsLockWatch();
 
-    std::optional<bool> capsLocked() const { return m_locked; }
+    std::optional<bool> capsLocked() override { return m_locked; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace kv::portal {
 
 // Which window has the keyboard focus, on a desktop whose compositor can be asked (KWin): the
@@ -15,6 +17,8 @@ public:
     virtual bool rememberedNone() = 0;
     // True when the window active at remember() was one of a running Keyvane (isKeyvaneWindow).
     virtual bool rememberedOwn() = 0;
+    // The title (UTF-8) of the window active at remember(); empty where it is not known.
+    virtual std::string rememberedTitle() { return {}; }
 };
 
 } // namespace kv::portal

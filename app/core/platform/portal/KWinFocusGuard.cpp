@@ -41,9 +41,10 @@ KWinFocusGuard::~KWinFocusGuard()
         QDBusConnection::sessionBus().unregisterObject(kPath);
 }
 
-void KWinFocusGuard::report(const QString &id, const QString &resourceClass)
+void KWinFocusGuard::report(const QString &id, const QString &resourceClass,
+                            const QString &caption)
 {
-    m_answer = Window {id, resourceClass};
+    m_answer = Window {id, resourceClass, caption};
     if (m_waiting)
         m_waiting->quit();
 }
@@ -60,7 +61,7 @@ std::optional<KWinFocusGuard::Window> KWinFocusGuard::activeWindow()
         QStringLiteral("const w = workspace.activeClient;\n"
                        "callDBus(\"%1\", \"%2\", \"org.keyvane.FocusReport\", "
                        "\"report\", w ? String(w.internalId) : \"\", w ? String(w.resourceClass) : "
-                       "\"\");\n")
+                       "\"\", w ? String(w.caption) : \"\");\n")
             .arg(QDBusConnection::sessionBus().baseService(), kPath)
             .toUtf8());
     script.flush();
@@ -106,6 +107,13 @@ bool KWinFocusGuard::isRemembered()
 bool KWinFocusGuard::rememberedNone()
 {
     return m_remembered && m_remembered->id.isEmpty();
+}
+
+std::string KWinFocusGuard::rememberedTitle()
+{
+    if (!m_remembered || m_remembered->id.isEmpty() || rememberedOwn())
+        return {};
+    return m_remembered->caption.toStdString();
 }
 
 bool KWinFocusGuard::rememberedOwn()

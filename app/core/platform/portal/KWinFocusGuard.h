@@ -14,7 +14,7 @@ namespace kv::portal {
 // The active window on KDE Plasma (Wayland), asked of KWin: a small script, loaded through KWin's
 // D-Bus scripting interface, reports the active window back to this object over D-Bus. A window
 // is the same window by KWin's internal id alone: its caption changes as the user works in it
-// (a browser's tab, an editor's modified mark), and is not even asked for.
+// (a browser's tab, an editor's modified mark), and is kept only as the remembered title.
 class KWinFocusGuard : public QObject, public FocusGuard {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.keyvane.FocusReport")
@@ -26,16 +26,19 @@ public:
     bool isRemembered() override;
     bool rememberedNone() override;
     bool rememberedOwn() override;
+    std::string rememberedTitle() override;
 
 public slots:
-    // Called by the script: the active window's internal id and resource class, both empty
-    // when no window is active.
-    Q_SCRIPTABLE void report(const QString &id, const QString &resourceClass);
+    // Called by the script: the active window's internal id, resource class and caption, all
+    // empty when no window is active.
+    Q_SCRIPTABLE void report(const QString &id, const QString &resourceClass,
+                             const QString &caption);
 
 private:
     struct Window {
         QString id; // empty: no window was active
         QString resourceClass;
+        QString caption;
     };
     // The active window; nullopt when KWin did not answer.
     std::optional<Window> activeWindow();

@@ -397,6 +397,11 @@ bool PortalKeystrokeSender::rememberedOwnWindow()
     return m_options.guard && m_options.guard->rememberedOwn();
 }
 
+std::string PortalKeystrokeSender::rememberedTitle()
+{
+    return m_options.guard ? m_options.guard->rememberedTitle() : std::string();
+}
+
 bool PortalKeystrokeSender::waitForOwnWindowsGone()
 {
     // With no way to learn the active window, the keys must at least not land in one of ours:

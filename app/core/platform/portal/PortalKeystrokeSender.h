@@ -70,6 +70,7 @@ public:
     bool focusIsRemembered() override;
     bool rememberedNoWindow() override;
     bool rememberedOwnWindow() override;
+    std::string rememberedTitle() override;
 
     // The message naming the first character (or key) of the texts that the keymap cannot
     // produce; empty when it produces them all.

@@ -17,6 +17,7 @@
 #include "core/platform/qt/QtSystemRestart.h"
 #include "core/platform/wayland/WaylandModule.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
+#include "core/platform/x11/XkbCapsLock.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -78,10 +79,22 @@ std::unique_ptr<portal::FocusGuard> makeGuard(const Session &session)
     return nullptr;
 }
 
+// Caps Lock as the toolkit's own windows see it: the X server's keyboard state where they are
+// X windows, the program's own key events on Wayland (watched from the start: the keys that
+// unlock Keyvane tell the state).
+std::unique_ptr<CapsLockState> makeCapsLock()
+{
+    if (const auto *x11
+        = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        return std::make_unique<x11::XkbCapsLock>(x11->display());
+    return std::make_unique<portal::CapsLockWatch>();
+}
+
 // The sender the session decision names. A sender this build does not have reports itself
 // unavailable with the session's reason, so the user learns why nothing can be typed here.
 std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolder &folder,
-                                            portal::FocusGuard *guard, bool otherKeyvaneRunning)
+                                            portal::FocusGuard *guard, bool otherKeyvaneRunning,
+                                            CapsLockState &capsLock)
 {
     switch (session.sender) {
     case SenderKind::XTest:
@@ -108,10 +121,7 @@ std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolde
                     ? std::function(portal::kwinActiveLayout)
                     : nullptr,
                 .lastLayoutForShortcutsOnly = session.desktop == Desktop::Gnome,
-                // Watched from the start: the keys that unlock Keyvane tell the state.
-                .capsLocked
-                = [watch
-                   = std::make_shared<portal::CapsLockWatch>()] { return watch->capsLocked(); },
+                .capsLocked = [&capsLock] { return capsLock.capsLocked(); },
                 .otherKeyvaneRunning = otherKeyvaneRunning});
     case SenderKind::None:
         break;
@@ -140,8 +150,9 @@ struct QtPlatform::Impl {
     Session session = probeSession(folder.programFolder());
     QtHotkeyListener hotkeys;
     std::unique_ptr<portal::FocusGuard> focusGuard = makeGuard(session);
+    std::unique_ptr<CapsLockState> capsLock = makeCapsLock();
     std::unique_ptr<KeystrokeSender> keys
-        = makeSender(session, folder, focusGuard.get(), otherKeyvaneRunning);
+        = makeSender(session, folder, focusGuard.get(), otherKeyvaneRunning, *capsLock);
 };
 
 QtPlatform::QtPlatform(const QString &programTitle, bool otherKeyvaneRunning)
@@ -160,7 +171,8 @@ QtPlatform::QtPlatform(const QString &programTitle, bool otherKeyvaneRunning)
                                                          .restart = &m_impl->restart,
                                                          .hotkeys = &m_impl->hotkeys,
                                                          .printers = &m_impl->printers,
-                                                         .session = &m_impl->session},
+                                                         .session = &m_impl->session,
+                                                         .capsLock = m_impl->capsLock.get()},
                                      programTitle);
 }
 

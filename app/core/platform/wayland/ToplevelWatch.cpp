@@ -10,7 +10,10 @@ namespace kv::wayland {
 struct ToplevelEvents {
     using Toplevel = ToplevelWatch::Toplevel;
 
-    static void title(void *, zwlr_foreign_toplevel_handle_v1 *, const char *) { }
+    static void title(void *data, zwlr_foreign_toplevel_handle_v1 *, const char *title)
+    {
+        static_cast<Toplevel *>(data)->pendingTitle = title;
+    }
     static void appId(void *data, zwlr_foreign_toplevel_handle_v1 *, const char *appId)
     {
         static_cast<Toplevel *>(data)->pendingAppId = appId;
@@ -28,6 +31,7 @@ struct ToplevelEvents {
     {
         auto *toplevel = static_cast<Toplevel *>(data);
         toplevel->appId = toplevel->pendingAppId;
+        toplevel->title = toplevel->pendingTitle;
         toplevel->activated = toplevel->pendingActivated;
     }
     static void closed(void *data, zwlr_foreign_toplevel_handle_v1 *handle)

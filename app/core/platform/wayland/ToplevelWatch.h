@@ -17,10 +17,12 @@ public:
     struct Toplevel {
         zwlr_foreign_toplevel_handle_v1 *handle = nullptr; // null once closed
         std::string appId;
+        std::string title; // UTF-8, as the client set it
         bool activated = false;
         bool closed = false;
         // Reported since the last "done", applied at the next one.
         std::string pendingAppId;
+        std::string pendingTitle;
         bool pendingActivated = false;
     };
 

@@ -157,6 +157,7 @@ void VirtualKeyboardSender::rememberFocus()
     m_remembered = nullptr;
     m_noWindowFocused = false;
     m_ownWindowFocused = false;
+    m_rememberedTitle.clear();
     Connection *c = connection();
     if (!c || !c->toplevels)
         return; // no way to know the active window: the keys go where the focus is
@@ -171,6 +172,12 @@ void VirtualKeyboardSender::rememberFocus()
         return;
     }
     m_remembered = active;
+    m_rememberedTitle = active->title;
+}
+
+std::string VirtualKeyboardSender::rememberedTitle()
+{
+    return m_rememberedTitle;
 }
 
 bool VirtualKeyboardSender::rememberedNoWindow()

@@ -45,6 +45,8 @@ public:
     bool focusIsRemembered() override;
     bool rememberedNoWindow() override;
     bool rememberedOwnWindow() override;
+    // The remembered toplevel's title as the compositor reported it then.
+    std::string rememberedTitle() override;
 
 private:
     struct Connection;
@@ -61,6 +63,7 @@ private:
     const ToplevelWatch::Toplevel *m_remembered = nullptr;
     bool m_noWindowFocused = false;
     bool m_ownWindowFocused = false;
+    std::string m_rememberedTitle;
 };
 
 } // namespace kv::wayland

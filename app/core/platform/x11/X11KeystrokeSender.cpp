@@ -5,6 +5,7 @@
 #include "core/platform/x11/KeyNotation.h"
 #include "core/platform/x11/KeyboardMap.h"
 #include "core/platform/x11/SpareKeys.h"
+#include "core/platform/x11/TitleReader.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -205,6 +206,7 @@ struct X11KeystrokeSender::StartAnswers {
     bool extensions = false; // XTEST and XKEYBOARD
     Window focus = None;
     bool focusNowhere = true; // none, PointerRoot or a root window
+    std::string title; // of the focused window itself
 };
 
 X11KeystrokeSender::X11KeystrokeSender(std::optional<std::string> display, xcb_connection_t *shared)
@@ -228,7 +230,7 @@ Display *X11KeystrokeSender::display()
     return m_display;
 }
 
-std::optional<X11KeystrokeSender::StartAnswers> X11KeystrokeSender::askStartQuestions()
+std::optional<X11KeystrokeSender::StartAnswers> X11KeystrokeSender::askStartQuestions(bool withTitle)
 {
     if (!m_displayName)
         return std::nullopt;
@@ -239,10 +241,14 @@ std::optional<X11KeystrokeSender::StartAnswers> X11KeystrokeSender::askStartQues
     xcb_connection_t *const connection = m_shared ? m_shared : own.get();
     if (!connection || xcb_connection_has_error(connection))
         return std::nullopt;
-    // All three asked before any answer is read: one round trip.
+    // All asked before any answer is read: one round trip (the title's atoms with them; the
+    // title itself is one more).
     const auto xtest = queryExtension(connection, "XTEST");
     const auto xkb = queryExtension(connection, "XKEYBOARD");
     const auto focusCookie = xcb_get_input_focus(connection);
+    std::optional<TitleQuestion> title;
+    if (withTitle)
+        title.emplace(connection);
     StartAnswers answers;
     answers.extensions = hasExtension(connection, xtest) && hasExtension(connection, xkb);
     const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
@@ -254,13 +260,15 @@ std::optional<X11KeystrokeSender::StartAnswers> X11KeystrokeSender::askStartQues
     for (auto screen = xcb_setup_roots_iterator(xcb_get_setup(connection)); screen.rem;
          xcb_screen_next(&screen))
         answers.focusNowhere = answers.focusNowhere || focus->focus == screen.data->root;
+    if (withTitle && !answers.focusNowhere)
+        answers.title = title->ask(focus->focus);
     return answers;
 }
 
 bool X11KeystrokeSender::available()
 {
     if (!m_available) {
-        const auto answers = askStartQuestions();
+        const auto answers = askStartQuestions(false);
         m_available = answers && answers->extensions;
     }
     return *m_available;
@@ -403,9 +411,10 @@ bool X11KeystrokeSender::typeStrokes(const std::vector<Stroke> &strokes, bool wa
 
 void X11KeystrokeSender::rememberFocus()
 {
-    m_rememberedFocus = m_rememberedTop = None;
+    m_rememberedFocus = m_rememberedTop = m_rememberedClient = None;
+    m_rememberedTitle.clear();
     m_noWindowFocused = m_ownWindowFocused = false;
-    const auto answers = askStartQuestions();
+    const auto answers = askStartQuestions(true);
     m_available = answers && answers->extensions;
     if (!*m_available)
         return;
@@ -413,6 +422,20 @@ void X11KeystrokeSender::rememberFocus()
     if (m_noWindowFocused)
         return;
     m_rememberedFocus = answers->focus;
+    m_rememberedTitle = answers->title;
+}
+
+std::string X11KeystrokeSender::rememberedTitle()
+{
+    resolveFocus();
+    if (m_noWindowFocused || m_ownWindowFocused || m_rememberedFocus == None)
+        return {};
+    if (m_rememberedTitle.empty() && m_rememberedClient != None
+        && m_rememberedClient != m_rememberedFocus) {
+        IgnoreXErrors guard;
+        m_rememberedTitle = readTitle(m_display, m_rememberedClient);
+    }
+    return m_rememberedTitle;
 }
 
 void X11KeystrokeSender::resolveFocus()
@@ -437,7 +460,8 @@ void X11KeystrokeSender::resolveFocus()
     }
     m_rememberedTop = top;
     // Without a window manager the top-level is the client itself.
-    m_ownWindowFocused = isKeyvaneWindow(windowClass(m_display, client != None ? client : top));
+    m_rememberedClient = client != None ? client : top;
+    m_ownWindowFocused = isKeyvaneWindow(windowClass(m_display, m_rememberedClient));
 }
 
 bool X11KeystrokeSender::rememberedNoWindow()

@@ -33,8 +33,9 @@ public:
     // that outlives the sender (the toolkit's), or null.
     //
     // What must be known before the program's first window shows (are XTest and XKB there,
-    // which window has the focus) is asked in one round trip, over the shared connection where
-    // there is one, so the window is not kept waiting for a connection of the sender's own.
+    // which window has the focus, and its title) is asked in two round trips, over the shared
+    // connection where there is one, so the window is not kept waiting for a connection of the
+    // sender's own.
     // The rest (the focused window's top-level, whether it is the window manager's own) is
     // looked up at the first send, on the sender's own connection, which it also types over.
     explicit X11KeystrokeSender(std::optional<std::string> display,
@@ -51,13 +52,17 @@ public:
     bool focusIsRemembered() override;
     bool rememberedNoWindow() override;
     bool rememberedOwnWindow() override;
+    // Read with the focus, in the same questions (_NET_WM_NAME, else WM_NAME); where the
+    // focused window is a child of the application's window and carries no title, the
+    // application window's is read when first asked.
+    std::string rememberedTitle() override;
 
     // How long held modifier keys are waited for before they are released by force.
     void setHeldKeyTimeout(std::chrono::milliseconds timeout) { m_heldKeyTimeout = timeout; }
 
 private:
     struct StartAnswers;
-    std::optional<StartAnswers> askStartQuestions();
+    std::optional<StartAnswers> askStartQuestions(bool withTitle);
     void resolveFocus();
     Display *display();
     void waitForHeldKeys(const KeyboardMap &map);
@@ -71,6 +76,8 @@ private:
     std::optional<bool> m_available;
     unsigned long m_rememberedFocus = 0;
     unsigned long m_rememberedTop = 0;
+    unsigned long m_rememberedClient = 0;
+    std::string m_rememberedTitle;
     bool m_noWindowFocused = false;
     bool m_ownWindowFocused = false;
     std::chrono::milliseconds m_heldKeyTimeout { 1000 };
