@@ -152,9 +152,13 @@ void VirtualKeyboardSender::rememberFocus()
     m_remembered = nullptr;
     m_noWindowFocused = false;
     m_ownWindowFocused = false;
+    const bool fresh = !m_connected;
     Connection *c = connection();
     if (!c || !c->toplevels)
         return; // no way to know the active window: the keys go where the focus is
+    // A connection made earlier holds the states as they were at its last round trip.
+    if (!fresh && !c->roundtrip())
+        return;
     const ToplevelWatch::Toplevel *active = c->toplevels->activated();
     if (!active) {
         m_noWindowFocused = true;
@@ -184,7 +188,7 @@ bool VirtualKeyboardSender::focusIsRemembered()
         return true;
     if (!m_connection->roundtrip())
         return false;
-    return m_remembered->activated;
+    return m_remembered->stillActivated();
 }
 
 void VirtualKeyboardSender::restoreFocus()
@@ -200,6 +204,7 @@ void VirtualKeyboardSender::restoreFocus()
 
 bool VirtualKeyboardSender::sendKeys(std::string_view keys)
 {
+    m_stoppedForFocus = false;
     const auto strokes = x11::parseKeys(keys);
     if (!strokes)
         return false;
@@ -257,7 +262,16 @@ bool VirtualKeyboardSender::type(Connection &c, const std::vector<x11::Stroke> &
         press(c.keymap->altKey(), down);
         zwp_virtual_keyboard_v1_modifiers(c.keyboard, down ? TextKeymap::kAltMask : 0, 0, 0, 0);
     };
+    // The states are read right before each key: what the compositor said last, up to the
+    // round trip, is all a client can know of the focus when its key arrives.
+    const bool guarded = m_focusGuarded && m_remembered;
     for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (guarded && !c.roundtrip())
+            return false;
+        if (guarded && !m_remembered->stillActivated()) {
+            m_stoppedForFocus = true;
+            return false;
+        }
         if (strokes[i].alt)
             alt(true);
         press(keys[i], true);

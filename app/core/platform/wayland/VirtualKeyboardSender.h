@@ -42,6 +42,10 @@ public:
     void rememberFocus() override;
     void restoreFocus() override;
     bool focusIsRemembered() override;
+    // Guarded, the compositor is asked for the toplevels' latest states (one round trip)
+    // before every stroke.
+    void setFocusGuarded(bool guarded) override { m_focusGuarded = guarded; }
+    bool stoppedForFocus() override { return m_stoppedForFocus; }
     bool rememberedNoWindow() override;
     bool rememberedOwnWindow() override;
 
@@ -59,6 +63,8 @@ private:
     const ToplevelWatch::Toplevel *m_remembered = nullptr;
     bool m_noWindowFocused = false;
     bool m_ownWindowFocused = false;
+    bool m_focusGuarded = false;
+    bool m_stoppedForFocus = false;
 };
 
 } // namespace kv::wayland
