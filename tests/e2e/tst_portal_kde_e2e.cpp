@@ -242,55 +242,49 @@ private slots:
     }
 
     // Another window takes the focus in the middle of the script: it receives nothing, the
-    // user is told, and nothing more is typed anywhere.
+    // user is told, and nothing more is typed anywhere. Also while a program of the same user
+    // floods Keyvane with reports that the first window is still the active one: they are not
+    // believed.
+    void focusTakenMidScript_data()
+    {
+        QTest::addColumn<bool>("forged");
+        QTest::newRow("focus taken") << false;
+        QTest::newRow("focus taken, forged reports say it was not") << true;
+    }
     void focusTakenMidScript()
     {
+        QFETCH(bool, forged);
         QProcess *kvane
             = startKeyvane(QStringLiteral("me"), QStringLiteral("never-typed"),
                            QStringLiteral("{@USER@}  {PAUSE}  {PAUSE}  {PAUSE}  {@PASSWORD@}"));
         QVERIFY(kvane);
         const auto stop = stopping(kvane);
-        unlockAndSend(QStringLiteral("focus"));
+        unlockAndSend(forged ? QStringLiteral("forged") : QStringLiteral("focus"));
         QCOMPARE(m_target->waitForText(QStringLiteral("me")), QStringLiteral("me"));
+        QProcess *forger = forged ? m_desktop->start(PortalDesktop::helper("kde-forger"),
+                                                     {QString::number(kvane->processId()),
+                                                      m_target->title()},
+                                                     PortalDesktop::Output::Pipe)
+                                  : nullptr;
+        if (forged) {
+            QVERIFY(forger);
+            QVERIFY(forger->waitForReadyRead(10000));
+            QCOMPARE(forger->readLine().trimmed(), QByteArray("forging"));
+        }
+        const auto stopForger = qScopeGuard([forger] {
+            if (forger)
+                forger->kill();
+        });
         // A new window gets the focus on KWin.
         TargetRecording other(QStringLiteral("kde-other"));
         QVERIFY(m_desktop->startTarget(other));
         answerBox("another window took the keyboard focus", "Nothing more was typed.",
-                  "focus-taken");
+                  forged ? "forged" : "focus-taken");
         QVERIFY(kvane->waitForFinished(15000));
+        QVERIFY2(!forger || forger->state() == QProcess::Running, "the forger gave up");
         QCOMPARE(other.waitUntilQuiet(), QString());
         // The user name, and the harness's probe keys ("k") that went there until the other
         // window had mapped; no part of the password.
-        const QString received = m_target->waitUntilQuiet();
-        QVERIFY2(QRegularExpression("^mek*$").match(received).hasMatch(), qPrintable(received));
-    }
-
-    // A program of the same user floods Keyvane with reports that the first window is still the
-    // active one, while another window takes the focus between the user ID and the password:
-    // the reports are not believed, the other window receives nothing, and the user is told.
-    void forgedFocusReportsAreNotBelieved()
-    {
-        QProcess *kvane
-            = startKeyvane(QStringLiteral("me"), QStringLiteral("never-typed"),
-                           QStringLiteral("{@USER@}  {PAUSE}  {PAUSE}  {PAUSE}  {@PASSWORD@}"));
-        QVERIFY(kvane);
-        const auto stop = stopping(kvane);
-        unlockAndSend(QStringLiteral("forged"));
-        QCOMPARE(m_target->waitForText(QStringLiteral("me")), QStringLiteral("me"));
-        QProcess *forger = m_desktop->start(PortalDesktop::helper("kde-forger"),
-                                            {QString::number(kvane->processId()),
-                                             m_target->title()},
-                                            PortalDesktop::Output::Pipe);
-        QVERIFY(forger);
-        const auto stopForger = stopping(forger);
-        QVERIFY(forger->waitForReadyRead(10000));
-        QCOMPARE(forger->readLine().trimmed(), QByteArray("forging"));
-        TargetRecording other(QStringLiteral("kde-other"));
-        QVERIFY(m_desktop->startTarget(other));
-        answerBox("another window took the keyboard focus", "Nothing more was typed.", "forged");
-        QVERIFY(kvane->waitForFinished(15000));
-        QVERIFY2(forger->state() == QProcess::Running, "the forger gave up");
-        QCOMPARE(other.waitUntilQuiet(), QString());
         const QString received = m_target->waitUntilQuiet();
         QVERIFY2(QRegularExpression("^mek*$").match(received).hasMatch(), qPrintable(received));
     }
