@@ -38,11 +38,6 @@ QString KeysDriver::command(const QString &line, int timeoutMs)
     return answer(timeoutMs);
 }
 
-QString flipPassword()
-{
-    return QStringLiteral("Fl1pped-focus:never-into=the/second!w1nd");
-}
-
 FlipRuns typeWhileTheFocusFlips(Desktop &desktop, KeysDriver &driver, FocusFlipper::Kind kind,
                                 const TargetWindow &first, const TargetWindow &second, int runs,
                                 int repeats, bool keyInFlight)

@@ -48,7 +48,5 @@ struct FlipRuns {
 FlipRuns typeWhileTheFocusFlips(Desktop &desktop, KeysDriver &driver, FocusFlipper::Kind kind,
                                 const TargetWindow &first, const TargetWindow &second, int runs,
                                 int repeats = 1, bool keyInFlight = false);
-// That password.
-QString flipPassword();
 
 } // namespace kv::e2e

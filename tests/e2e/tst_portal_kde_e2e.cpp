@@ -4,6 +4,7 @@
 // the user's keys (an entry sent, refused, or stopped by the KWin focus guard), and the real
 // installer registering the hotkey with kglobalaccel.
 
+#include "FocusFlipper.h"
 #include "Journey.h"
 #include "PortalDesktop.h"
 #include "TargetRecording.h"
@@ -299,7 +300,7 @@ private slots:
         QVERIFY(m_desktop->startTarget(other));
         QVERIFY(m_desktop->activate(m_target->title()));
         QVERIFY(m_target->clear()); // the probe keys that went there before the other mapped
-        const QString password = QStringLiteral("Fl1pped-focus:never-into=the/second!w1nd");
+        const QString password = kv::e2e::flipPassword();
         QProcess *kvane = startKeyvane({}, password, QStringLiteral("{@PASSWORD@}  {ENTER}"));
         QVERIFY(kvane);
         const auto stop = stopping(kvane);
@@ -446,7 +447,7 @@ private slots:
     // Last: the user's keyboard held a session of that portal too, and is made anew.
     void portalEndsMidSend()
     {
-        const QString password = QStringLiteral("Fl1pped-focus:never-into=the/second!w1nd");
+        const QString password = kv::e2e::flipPassword();
         QProcess *kvane = startKeyvane(QStringLiteral("me"), password,
                                        QStringLiteral("{@PASSWORD@}  {ENTER}  {@USER@}"));
         QVERIFY(kvane);

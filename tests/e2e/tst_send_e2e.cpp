@@ -6,6 +6,7 @@
 // Kvane starts: nothing is typed, and the user is told. A second Kvane started over the first
 // never types into the first one's windows.
 
+#include "FocusFlipper.h"
 #include "Journey.h"
 #include "TargetWindow.h"
 
@@ -208,6 +209,48 @@ private slots:
         QFile after(passFile);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), fileBefore);
+    }
+
+    // The focus flips to another window at the first key of the password and back and forth
+    // every 20 ms: the other window receives nothing, Keyvane stops and says so, and the Enter
+    // after the password is not typed.
+    void focusFlipStopsKeyvane()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+        QVERIFY(!program.isEmpty());
+        kv::Holders h;
+        h.txtAdmin = kAdmin;
+        h.txtQuestion = "Pet?";
+        h.lstDesc.push_back(kv::entryline::build(
+            {"Mail", {}, codePageBytes(flipPassword()), "{@PASSWORD@}  {ENTER}", {}, 'P'}));
+        const kv::SaveResult saved = writePassFile(folder.filePath("Pw.kvn"), h);
+        QVERIFY2(saved.ok, saved.error.c_str());
+
+        TargetWindow second(*m_desktop, QStringLiteral("kv_flip_second"));
+        TargetWindow first(*m_desktop, QStringLiteral("kv_flip_first"));
+        QVERIFY(first.isReady() && second.isReady());
+        QVERIFY(first.activate());
+        QProcess *kvane = m_desktop->start(program, {});
+        QVERIFY(kvane);
+        // Watching the first window only: the keys the user types into Keyvane's are not its.
+        FocusFlipper flipper(*m_desktop, FocusFlipper::Kind::X11, first.window(), second.window(),
+                             6, 20);
+        QVERIFY(flipper.isReady());
+        Journey journey(*m_desktop);
+        journey.unlockAndSend(QString::fromLatin1(kAdmin), QStringLiteral("m"));
+        QVERIFY(flipper.wait() > 0);
+        const auto box = m_desktop->waitForWindow(kStopTitle, XDesktop::Match::Name, 15000);
+        QVERIFY2(box, "no message about the moved focus");
+        journey.shoot(*box, QStringLiteral("focus-flipped"));
+        QVERIFY(m_desktop->activate(*box));
+        QVERIFY(m_desktop->pressKeys({"Return"}));
+        QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(15000));
+        QCOMPARE(second.waitUntilQuiet(), QString());
+        const QString received = first.waitUntilQuiet();
+        QVERIFY2(flipPassword().startsWith(received) && received != flipPassword(),
+                 qPrintable(received));
     }
 
     // The hotkey pressed twice: a second Keyvane starts while the first one's password window

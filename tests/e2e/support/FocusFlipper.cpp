@@ -18,6 +18,11 @@ QString readLine(QProcess *process, int timeoutMs)
 
 } // namespace
 
+QString flipPassword()
+{
+    return QStringLiteral("Fl1pped-focus:never-into=the/second!w1nd");
+}
+
 FocusFlipper::FocusFlipper(Desktop &desktop, Kind kind, WindowId first, WindowId second,
                            int flips, int intervalMs)
     : m_process(desktop.start(QStringLiteral(KV_FOCUS_FLIPPER),

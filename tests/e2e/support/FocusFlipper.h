@@ -2,6 +2,8 @@
 
 #include "Desktop.h"
 
+#include <QString>
+
 class QProcess;
 
 namespace kv::e2e {
@@ -23,5 +25,8 @@ private:
     QProcess *m_process = nullptr;
     bool m_ready = false;
 };
+
+// The 40-character password the journeys type while the focus flips.
+QString flipPassword();
 
 } // namespace kv::e2e

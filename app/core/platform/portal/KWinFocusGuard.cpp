@@ -63,6 +63,7 @@ void KWinFocusGuard::report(const QString &token, const QString &id, const QStri
         || message().service() != m_kwinConnection)
         return;
     m_answer = Window {id, resourceClass};
+    m_token.clear(); // one answer to a question
     m_waiting->quit();
 }
 
