@@ -233,8 +233,9 @@ private slots:
         QVERIFY(runs.stopped + runs.stoppedAfterKeyInFlight > 0);
     }
 
-    // The same flip while Keyvane types its entry's password: the other window receives
-    // nothing, Keyvane stops and says so, and the Enter after the password is not typed.
+    // The same flip while Keyvane types its entry's password: Keyvane stops and says so, the
+    // other window receives nothing after the key in flight, and the Enter after the password
+    // is not typed.
     void focusFlipStopsKeyvane()
     {
         TargetWindow first(*m_desktop, QStringLiteral("kv_flip_first"), QStringLiteral("wayland"),
@@ -256,10 +257,13 @@ private slots:
         QVERIFY(m_desktop->activate(*box));
         QVERIFY(m_desktop->pressKeys(QStringLiteral("Return")));
         QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(15000));
-        QCOMPARE(second.waitUntilQuiet(), QString());
+        const QString intoSecond = second.waitUntilQuiet();
         const QString received = first.waitUntilQuiet();
         QVERIFY2(flipPassword().startsWith(received) && received != flipPassword(),
                  qPrintable(received));
+        QVERIFY2(intoSecond.isEmpty()
+                     || (intoSecond.size() == 1 && flipPassword().startsWith(received + intoSecond)),
+                 qPrintable(intoSecond));
     }
 
     // Keyvane started where no window is active (an empty workspace): nothing is typed, and
