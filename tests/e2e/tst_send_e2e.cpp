@@ -41,6 +41,20 @@ class TestSendE2E : public QObject
 
     std::unique_ptr<XDesktop> m_desktop;
 
+    // A program folder with Keyvane and a password file of this one entry; Keyvane's path, or
+    // empty when the folder could not be made.
+    static QString programWith(const QTemporaryDir &folder, const kv::Entry &entry)
+    {
+        const QString program
+            = folder.isValid() ? copyProgram(folder, QStringLiteral(KV_KVANE_PATH)) : QString();
+        kv::Holders h;
+        h.txtAdmin = kAdmin;
+        h.txtQuestion = "Pet?";
+        h.lstDesc.push_back(kv::entryline::build(entry));
+        return !program.isEmpty() && writePassFile(folder.filePath("Pw.kvn"), h).ok ? program
+                                                                                    : QString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -217,16 +231,9 @@ private slots:
     void focusFlipStopsKeyvane()
     {
         QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+        const QString program = programWith(
+            folder, {"Mail", {}, codePageBytes(flipPassword()), "{@PASSWORD@}  {ENTER}", {}, 'P'});
         QVERIFY(!program.isEmpty());
-        kv::Holders h;
-        h.txtAdmin = kAdmin;
-        h.txtQuestion = "Pet?";
-        h.lstDesc.push_back(kv::entryline::build(
-            {"Mail", {}, codePageBytes(flipPassword()), "{@PASSWORD@}  {ENTER}", {}, 'P'}));
-        const kv::SaveResult saved = writePassFile(folder.filePath("Pw.kvn"), h);
-        QVERIFY2(saved.ok, saved.error.c_str());
 
         TargetWindow second(*m_desktop, QStringLiteral("kv_flip_second"));
         TargetWindow first(*m_desktop, QStringLiteral("kv_flip_first"));
@@ -259,16 +266,9 @@ private slots:
     void secondKeyvaneNeverTypesIntoTheFirst()
     {
         QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+        const QString program
+            = programWith(folder, {"Mail", "me", "pw", "{@USER@}  {TAB}  {@PASSWORD@}", {}, 'P'});
         QVERIFY(!program.isEmpty());
-        kv::Holders h;
-        h.txtAdmin = kAdmin;
-        h.txtQuestion = "Pet?";
-        h.lstDesc.push_back(
-            kv::entryline::build({"Mail", "me", "pw", "{@USER@}  {TAB}  {@PASSWORD@}", {}, 'P'}));
-        const kv::SaveResult saved = writePassFile(folder.filePath("Pw.kvn"), h);
-        QVERIFY2(saved.ok, saved.error.c_str());
 
         Journey journey(*m_desktop);
         TargetWindow target(*m_desktop);
