@@ -300,7 +300,8 @@ private slots:
         QVERIFY(m_desktop->startTarget(other));
         QVERIFY(m_desktop->activate(m_target->title()));
         QVERIFY(m_target->clear()); // the probe keys that went there before the other mapped
-        const QString password = kv::e2e::flipPassword();
+        // Five in a row: the guarded keys take about half a second, the user's move some 100 ms.
+        const QString password = kv::e2e::flipPassword().repeated(5);
         QProcess *kvane = startKeyvane({}, password, QStringLiteral("{@PASSWORD@}  {ENTER}"));
         QVERIFY(kvane);
         const auto stop = stopping(kvane);
@@ -447,7 +448,8 @@ private slots:
     // Last: the user's keyboard held a session of that portal too, and is made anew.
     void portalEndsMidSend()
     {
-        const QString password = kv::e2e::flipPassword();
+        // Five in a row, so that the portal ends while they are typed.
+        const QString password = kv::e2e::flipPassword().repeated(5);
         QProcess *kvane = startKeyvane(QStringLiteral("me"), password,
                                        QStringLiteral("{@PASSWORD@}  {ENTER}  {@USER@}"));
         QVERIFY(kvane);
