@@ -7,7 +7,9 @@
 // Goal: at least 100 characters per second on the us and de layouts.
 //
 // The same runs go through the Wayland sender's virtual keyboard into the target running
-// natively on sway headless (the sway_ benchmarks), beside the XTest figures.
+// natively on sway headless (the sway_ benchmarks), beside the XTest figures. The _guarded
+// runs type as a send does for the window it remembered: the focus is looked at before every
+// key (XTest: under a server grab; the virtual keyboard: one compositor round trip).
 
 #include "SwayDesktop.h"
 #include "TargetWindow.h"
@@ -57,8 +59,10 @@ std::string braced(const std::string &text)
     return out;
 }
 
-// Types the mixed text through the sender into the target, as often as the state asks.
-void typeInto(benchmark::State &state, kv::KeystrokeSender &sender, kv::e2e::TargetWindow &target)
+// Types the mixed text through the sender into the target, as often as the state asks;
+// guarded, as a send types for the window it remembered (the focus looked at before every key).
+void typeInto(benchmark::State &state, kv::KeystrokeSender &sender, kv::e2e::TargetWindow &target,
+              bool guarded)
 {
     const std::string text = mixedText();
     const std::string keys = braced(text);
@@ -67,6 +71,10 @@ void typeInto(benchmark::State &state, kv::KeystrokeSender &sender, kv::e2e::Tar
         if (!target.activate() || !target.clear()) {
             state.SkipWithError("target window lost");
             return;
+        }
+        if (guarded) {
+            sender.rememberFocus();
+            sender.setFocusGuarded(true);
         }
         const auto start = std::chrono::steady_clock::now();
         if (!sender.sendKeys(keys)) {
@@ -90,7 +98,7 @@ void typeInto(benchmark::State &state, kv::KeystrokeSender &sender, kv::e2e::Tar
         double(text.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void keystrokeThroughput(benchmark::State &state, const char *layout)
+void keystrokeThroughput(benchmark::State &state, const char *layout, bool guarded)
 {
     if (!g_desktop || !g_desktop->isReady()) {
         state.SkipWithError("no X desktop (Xvfb, openbox, xdotool)");
@@ -101,11 +109,11 @@ void keystrokeThroughput(benchmark::State &state, const char *layout)
         return;
     }
     kv::x11::X11KeystrokeSender sender {g_desktop->display().toStdString()};
-    typeInto(state, sender, *g_target);
+    typeInto(state, sender, *g_target, guarded);
 }
 
 // The user's layout is the driver keyboard's; the sender's keymap is its own either way.
-void swayThroughput(benchmark::State &state, const char *layout)
+void swayThroughput(benchmark::State &state, const char *layout, bool guarded)
 {
     if (!g_sway || !g_sway->isReady()) {
         state.SkipWithError("no sway desktop (sway, swaymsg, grim, Xwayland)");
@@ -119,25 +127,41 @@ void swayThroughput(benchmark::State &state, const char *layout)
     kv::wayland::VirtualKeyboardSender sender(
         g_sway->environment().value(QStringLiteral("WAYLAND_DISPLAY")).toStdString(),
         "keystroke_throughput");
-    typeInto(state, sender, *g_swayTarget);
+    typeInto(state, sender, *g_swayTarget, guarded);
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(keystrokeThroughput, us, "us")
+BENCHMARK_CAPTURE(keystrokeThroughput, us, "us", false)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(keystrokeThroughput, de, "de")
+BENCHMARK_CAPTURE(keystrokeThroughput, us_guarded, "us", true)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keystrokeThroughput, de, "de", false)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keystrokeThroughput, de_guarded, "de", true)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_CAPTURE(swayThroughput, us, "us")
+BENCHMARK_CAPTURE(swayThroughput, us, "us", false)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(swayThroughput, de, "de")
+BENCHMARK_CAPTURE(swayThroughput, us_guarded, "us", true)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(swayThroughput, de, "de", false)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(swayThroughput, de_guarded, "de", true)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

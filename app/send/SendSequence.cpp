@@ -39,6 +39,10 @@ const char *const SendSequence::kFocusLostBeforeTypingText
     = "Keyvane did not type because another window took the keyboard focus while Keyvane was "
       "open.\nNothing was typed.";
 
+const char *const SendSequence::kNotTypedText
+    = "Keyvane stopped typing because the desktop did not take its keys: the entry was not "
+      "typed completely.\nNothing more was typed.";
+
 const char *const SendSequence::kOwnWindowText
     = "Keyvane does not type into its own windows: a Keyvane window had the keyboard focus when "
       "Keyvane was started.\nNothing was typed.\n\n"
@@ -149,6 +153,7 @@ void SendSequence::run()
         SendSequence &sequence;
         ~EndSend()
         {
+            platform().keys().setFocusGuarded(false);
             if (sequence.m_sendBegun)
                 platform().keys().endSend();
         }
@@ -235,8 +240,19 @@ SendSequence::Step SendSequence::typeItem(const std::string &keys)
             return alive() ? Step::Finish : Step::Gone;
         }
     }
-    platform().keys().sendKeys(keys);
+    // The sender itself stops at the first stroke the remembered window would not get.
+    KeystrokeSender &sender = platform().keys();
+    sender.setFocusGuarded(m_focusGuarded);
+    const bool sent = sender.sendKeys(keys);
     m_typed = m_typed || !keys.empty();
+    if (!sent) {
+        // Part of the item may be typed: nothing more is, and the user is not left to think
+        // the entry arrived whole.
+        const char *stop = sender.stoppedForFocus() ? kFocusLostText : kNotTypedText;
+        platform().msgBox(QString::fromLatin1(stop), MsgButtons::OK, MsgIcon::Exclamation,
+            QStringLiteral("Keyvane"));
+        return alive() ? Step::Finish : Step::Gone;
+    }
     pump();
     return alive() ? Step::Next : Step::Gone;
 }

@@ -24,9 +24,10 @@ class Password_frm;
 // A typed item goes only to the window that had the focus when Keyvane was started: until a
 // program is started, a web page opened or the user confirms "{@MSG_BOX@}" (after which the
 // window the user brought up is the target), the sequence checks before each typed item that the
-// remembered window still has the focus, and stops with a message when another window took it.
-// When no window had the focus at start, nothing is typed there at all: the keys would have no
-// window they were meant for.
+// remembered window still has the focus, and stops with a message when another window took it;
+// within an item the sender itself looks before every stroke (setFocusGuarded). When no window
+// had the focus at start, nothing is typed there at all: the keys would have no window they were
+// meant for. An item the sender could not type ends the send too, and the user is told.
 class SendSequence : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +47,9 @@ public:
     // before any key was typed.
     static const char *const kFocusLostText;
     static const char *const kFocusLostBeforeTypingText;
+    // The stop message when the sender could not type an item (the desktop's keyboard service
+    // went away, a key could not be made): part of the entry may have been typed, not all.
+    static const char *const kNotTypedText;
     // The message instead of typing when a window of a Keyvane (this one or another) had the
     // focus when Keyvane started.
     static const char *const kOwnWindowText;

@@ -2,6 +2,7 @@
 // focused window, on several layouts and whatever the locks and held keys are, and the
 // keymap is as it was afterwards.
 
+#include "FocusFlipper.h"
 #include "KeysDriver.h"
 #include "TargetWindow.h"
 #include "XDesktop.h"
@@ -183,6 +184,22 @@ private slots:
         QCOMPARE(m_target->waitUntilQuiet(), text);
         if (!releasedWhileWaiting)
             QVERIFY(m_desktop->keyUp(key)); // the user's own release, now a no-op
+    }
+
+    // The focus flips to another window at the first key of a text and back and forth every
+    // 20 ms: the guarded sender types no key into the other window, in 20 sends of 20. The text
+    // is ten 40-character passwords: XTest types one whole before the flipper can react.
+    void focusFlipsBetweenStrokes()
+    {
+        TargetWindow second(*m_desktop, QStringLiteral("kv_flip_second"));
+        QVERIFY(second.isReady());
+        const FlipRuns runs = typeWhileTheFocusFlips(*m_desktop, *m_driver, FocusFlipper::Kind::X11,
+                                                     *m_target, second, 20, 10, false);
+        qInfo("focus flipping from the first key: the sender stopped in %d of 20 sends, %d "
+              "were typed whole before the first flip",
+              runs.stopped, runs.whole);
+        QVERIFY2(runs.failure.isEmpty(), qPrintable(runs.failure));
+        QVERIFY(runs.stopped > 0);
     }
 
     void focusBelongsToTheRememberedWindow()

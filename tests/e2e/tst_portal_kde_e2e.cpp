@@ -4,6 +4,7 @@
 // the user's keys (an entry sent, refused, or stopped by the KWin focus guard), and the real
 // installer registering the hotkey with kglobalaccel.
 
+#include "FocusFlipper.h"
 #include "Journey.h"
 #include "PortalDesktop.h"
 #include "TargetRecording.h"
@@ -277,27 +278,86 @@ private slots:
     }
 
     // Another window takes the focus in the middle of the script: it receives nothing, the
-    // user is told, and nothing more is typed anywhere.
+    // user is told, and nothing more is typed anywhere. Also while a program of the same user
+    // floods Keyvane with reports that the first window is still the active one: they are not
+    // believed.
+    void focusTakenMidScript_data()
+    {
+        QTest::addColumn<bool>("forged");
+        QTest::newRow("focus taken") << false;
+        QTest::newRow("focus taken, forged reports say it was not") << true;
+    }
     void focusTakenMidScript()
     {
+        QFETCH(bool, forged);
         QProcess *kvane
             = startKeyvane(QStringLiteral("me"), QStringLiteral("never-typed"),
                            QStringLiteral("{@USER@}  {PAUSE}  {PAUSE}  {PAUSE}  {@PASSWORD@}"));
         QVERIFY(kvane);
         const auto stop = stopping(kvane);
-        unlockAndSend(QStringLiteral("focus"));
+        unlockAndSend(forged ? QStringLiteral("forged") : QStringLiteral("focus"));
         QCOMPARE(m_target->waitForText(QStringLiteral("me")), QStringLiteral("me"));
+        QProcess *forger = forged ? m_desktop->start(PortalDesktop::helper("kde-forger"),
+                                                     {QString::number(kvane->processId()),
+                                                      m_target->title()},
+                                                     PortalDesktop::Output::Pipe)
+                                  : nullptr;
+        if (forged) {
+            QVERIFY(forger);
+            QVERIFY(forger->waitForReadyRead(10000));
+            QCOMPARE(forger->readLine().trimmed(), QByteArray("forging"));
+        }
+        const auto stopForger = qScopeGuard([forger] {
+            if (forger)
+                forger->kill();
+        });
         // A new window gets the focus on KWin.
         TargetRecording other(QStringLiteral("kde-other"));
         QVERIFY(m_desktop->startTarget(other));
         answerBox("another window took the keyboard focus", "Nothing more was typed.",
-                  "focus-taken");
+                  forged ? "forged" : "focus-taken");
         QVERIFY(kvane->waitForFinished(15000));
+        QVERIFY2(!forger || forger->state() == QProcess::Running, "the forger gave up");
         QCOMPARE(other.waitUntilQuiet(), QString());
         // The user name, and the harness's probe keys ("k") that went there until the other
         // window had mapped; no part of the password.
         const QString received = m_target->waitUntilQuiet();
         QVERIFY2(QRegularExpression("^mek*$").match(received).hasMatch(), qPrintable(received));
+    }
+
+    // Another window takes the focus while the password is being typed: the guard, asking KWin
+    // before every stroke, stops the rest of it. The other window receives no key typed after
+    // KWin could say so; the one key already on its way through the portal when KWin moved the
+    // focus may reach it (exactly the next character, and nothing after it).
+    void focusTakenMidPassword()
+    {
+        TargetRecording other(QStringLiteral("kde-other"));
+        QVERIFY(m_desktop->startTarget(other));
+        QVERIFY(m_desktop->activate(m_target->title()));
+        QVERIFY(m_target->clear()); // the probe keys that went there before the other mapped
+        // Five in a row: the guarded keys take about half a second, the user's move some 100 ms.
+        const QString password = kv::e2e::flipPassword().repeated(5);
+        QProcess *kvane = startKeyvane({}, password, QStringLiteral("{@PASSWORD@}  {ENTER}"));
+        QVERIFY(kvane);
+        const auto stop = stopping(kvane);
+        unlockAndSend(QStringLiteral("mid-password"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_target->text().value_or(QString()).isEmpty(), 15000);
+        QElapsedTimer typing;
+        typing.start();
+        QVERIFY(m_desktop->activate(other.title()));
+        const qint64 activated = typing.elapsed();
+        answerBox("another window took the keyboard focus", "Nothing more was typed.",
+                  "mid-password");
+        QVERIFY(kvane->waitForFinished(15000));
+        const QString intoOther = other.waitUntilQuiet();
+        const QString received = m_target->waitUntilQuiet();
+        qInfo("%lld of %lld characters typed, then \"%s\" into the other window, made active "
+              "%lld ms after the first arrived",
+              qint64(received.size()), qint64(password.size()), qPrintable(intoOther), activated);
+        QVERIFY2(password.startsWith(received) && received != password, qPrintable(received));
+        QVERIFY2(intoOther.isEmpty()
+                     || (intoOther.size() == 1 && password.startsWith(received + intoOther)),
+                 qPrintable(intoOther));
     }
 
     // The real installer from a copy of the setup folder, driven with keys: it registers the
@@ -420,6 +480,29 @@ private slots:
         QCOMPARE(ask("ownwindow"), QStringLiteral("yes"));
         QCOMPARE(ask("nowindow"), QStringLiteral("no"));
         QCOMPARE(ask("title"), QStringLiteral("-"));
+    }
+
+    // The portal ends in the middle of the password (killed): Keyvane stops there and says the
+    // entry was not typed completely; neither the Enter nor the user ID after it is typed.
+    // Last: the user's keyboard held a session of that portal too, and is made anew.
+    void portalEndsMidSend()
+    {
+        // Five in a row, so that the portal ends while they are typed.
+        const QString password = kv::e2e::flipPassword().repeated(5);
+        QProcess *kvane = startKeyvane(QStringLiteral("me"), password,
+                                       QStringLiteral("{@PASSWORD@}  {ENTER}  {@USER@}"));
+        QVERIFY(kvane);
+        const auto stop = stopping(kvane);
+        unlockAndSend(QStringLiteral("portal-ends"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_target->text().value_or(QString()).isEmpty(), 15000);
+        const qint64 portal = m_desktop->portalProcess();
+        QVERIFY(portal > 0);
+        QCOMPARE(::kill(pid_t(portal), SIGKILL), 0);
+        QVERIFY(m_desktop->restartKeyboard());
+        answerBox("was not typed completely", "Nothing more was typed.", "portal-ended");
+        QVERIFY(kvane->waitForFinished(15000));
+        const QString received = m_target->waitUntilQuiet();
+        QVERIFY2(password.startsWith(received) && received != password, qPrintable(received));
     }
 };
 

@@ -7,6 +7,7 @@
 // never types into the first one's windows. An entry whose web page cannot be opened types
 // nothing.
 
+#include "FocusFlipper.h"
 #include "Journey.h"
 #include "TargetWindow.h"
 
@@ -311,6 +312,42 @@ private slots:
         QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(60000));
         QCOMPARE(kvane->exitCode(), 0);
         QCOMPARE(target.waitForText(expected), expected);
+    }
+
+    // The focus flips to another window at the first key of the password and back and forth
+    // every 20 ms: the other window receives nothing, Keyvane stops and says so, and the Enter
+    // after the password is not typed.
+    void focusFlipStopsKeyvane()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString program = programWith(
+            folder, {{"Mail", {}, codePageBytes(flipPassword()), "{@PASSWORD@}  {ENTER}", {}, 'P'}});
+        QVERIFY(!program.isEmpty());
+
+        TargetWindow second(*m_desktop, QStringLiteral("kv_flip_second"));
+        TargetWindow first(*m_desktop, QStringLiteral("kv_flip_first"));
+        QVERIFY(first.isReady() && second.isReady());
+        QVERIFY(first.activate());
+        QProcess *kvane = m_desktop->start(program, {});
+        QVERIFY(kvane);
+        // Watching the first window only: the keys the user types into Keyvane's are not its.
+        FocusFlipper flipper(*m_desktop, FocusFlipper::Kind::X11, first.window(), second.window(),
+                             6, 20);
+        QVERIFY(flipper.isReady());
+        Journey journey(*m_desktop);
+        journey.unlockAndSend(QString::fromLatin1(kAdmin), QStringLiteral("m"));
+        QVERIFY(flipper.wait() > 0);
+        const auto box = m_desktop->waitForWindow(kStopTitle, XDesktop::Match::Name, 15000);
+        QVERIFY2(box, "no message about the moved focus");
+        journey.shoot(*box, QStringLiteral("focus-flipped"));
+        QVERIFY(m_desktop->activate(*box));
+        QVERIFY(m_desktop->pressKeys({"Return"}));
+        QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(15000));
+        QCOMPARE(second.waitUntilQuiet(), QString());
+        const QString received = first.waitUntilQuiet();
+        QVERIFY2(flipPassword().startsWith(received) && received != flipPassword(),
+                 qPrintable(received));
     }
 
     // The hotkey pressed twice: a second Keyvane starts while the first one's password window

@@ -4,7 +4,9 @@
 // focus through its foreign toplevels, and on a compositor that offers no virtual keyboard
 // (weston) explains why it cannot work.
 
+#include "FocusFlipper.h"
 #include "Journey.h"
+#include "KeysDriver.h"
 #include "SwayDesktop.h"
 #include "TargetWindow.h"
 
@@ -453,6 +455,63 @@ private slots:
         QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(15000));
         QCOMPARE(other.waitUntilQuiet(), QString());
         QCOMPARE(target.waitUntilQuiet(), QStringLiteral("me"));
+    }
+
+    // The focus flips to another window at the first key of a password and back and forth
+    // every 20 ms: the sender stops before the next key, in 20 sends of 20. The other window
+    // receives no key sent after the sender could know of the flip; the one key already on its
+    // way when sway moved the focus (the sender looks one round trip before each key) may reach
+    // it.
+    void focusFlipsBetweenStrokes()
+    {
+        TargetWindow first(*m_desktop, QStringLiteral("kv_flip_first"), QStringLiteral("wayland"),
+                           TargetRecording::Title::Counts);
+        TargetWindow second(*m_desktop, QStringLiteral("kv_flip_second"),
+                            QStringLiteral("wayland"));
+        QVERIFY(first.isReady() && second.isReady());
+        KeysDriver driver(*m_desktop, {QStringLiteral("--wayland")});
+        QVERIFY(driver.isReady());
+        const FlipRuns runs = typeWhileTheFocusFlips(*m_desktop, driver, FocusFlipper::Kind::Sway,
+                                                     first, second, 20, 1, true);
+        qInfo("focus flipping from the first key: the sender stopped in %d of 20 sends with "
+              "nothing in the other window, in %d after the key in flight reached it; %d were "
+              "typed whole before the first flip",
+              runs.stopped, runs.stoppedAfterKeyInFlight, runs.whole);
+        QVERIFY2(runs.failure.isEmpty(), qPrintable(runs.failure));
+        QVERIFY(runs.stopped + runs.stoppedAfterKeyInFlight > 0);
+    }
+
+    // The same flip while Keyvane types its entry's password: Keyvane stops and says so, the
+    // other window receives nothing after the key in flight, and the Enter after the password
+    // is not typed.
+    void focusFlipStopsKeyvane()
+    {
+        TargetWindow first(*m_desktop, QStringLiteral("kv_flip_first"), QStringLiteral("wayland"),
+                           TargetRecording::Title::Counts);
+        TargetWindow second(*m_desktop, QStringLiteral("kv_flip_second"),
+                            QStringLiteral("wayland"));
+        QVERIFY(first.isReady() && second.isReady());
+        QVERIFY(first.activate());
+        QProcess *kvane = startKeyvane({}, flipPassword(), QStringLiteral("{@PASSWORD@}  {ENTER}"));
+        QVERIFY(kvane);
+        FocusFlipper flipper(*m_desktop, FocusFlipper::Kind::Sway, first.window(),
+                             second.window(), 6, 20);
+        QVERIFY(flipper.isReady());
+        unlockAndSend(QStringLiteral("flip"));
+        QVERIFY(flipper.wait() > 0);
+        const auto box = m_desktop->waitForWindow(kStopTitle, Desktop::Match::Name, 15000);
+        QVERIFY2(box, "no message about the moved focus");
+        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("focus-flipped"))));
+        QVERIFY(m_desktop->activate(*box));
+        QVERIFY(m_desktop->pressKeys(QStringLiteral("Return")));
+        QVERIFY(kvane->state() == QProcess::NotRunning || kvane->waitForFinished(15000));
+        const QString intoSecond = second.waitUntilQuiet();
+        const QString received = first.waitUntilQuiet();
+        QVERIFY2(flipPassword().startsWith(received) && received != flipPassword(),
+                 qPrintable(received));
+        QVERIFY2(intoSecond.isEmpty()
+                     || (intoSecond.size() == 1 && flipPassword().startsWith(received + intoSecond)),
+                 qPrintable(intoSecond));
     }
 
     // Keyvane started where no window is active (an empty workspace): nothing is typed, and

@@ -38,10 +38,18 @@ public:
     bool available() override { return true; }
     bool sendKeys(std::string_view keys) override
     {
-        m_d.record(test::desktopEvent(Kind::Keys, QString::fromStdString(cp1252::toUtf8(keys))));
-        return true;
+        m_stoppedForFocus = false;
+        QString text = QString::fromStdString(cp1252::toUtf8(keys));
+        if (traceGuard)
+            text += m_guarded ? " (guarded)" : " (unguarded)";
+        const bool fails = sendsBeforeFailure-- == 0;
+        m_d.record(test::desktopEvent(Kind::Keys, fails ? text + " (stopped)" : text));
+        m_stoppedForFocus = fails && failsForFocus;
+        return !fails;
     }
     bool sendKeysNow(std::string_view keys) override { return sendKeys(keys); }
+    void setFocusGuarded(bool guarded) override { m_guarded = guarded; }
+    bool stoppedForFocus() override { return m_stoppedForFocus; }
     void rememberFocus() override { }
     void restoreFocus() override { m_d.record(test::desktopEvent(Kind::Pump, "restore focus")); }
     bool focusIsRemembered() override { return checksBeforeLoss < 0 || checksBeforeLoss-- > 0; }
@@ -68,9 +76,17 @@ public:
     int checksBeforeLoss = -1;
     bool traceSends = false;
     std::string refusal; // what beginSend answers: empty to go ahead
+    // Texts typed whole before one the sender stops in (-1: none stops), and why it stops: the
+    // remembered window lost the focus, or the keys could not be typed.
+    int sendsBeforeFailure = -1;
+    bool failsForFocus = false;
+    bool traceGuard = false; // each text says whether the sender was guarding the focus
+    bool guarded() const { return m_guarded; }
 
 private:
     test::ScriptedDesktop &m_d;
+    bool m_guarded = false;
+    bool m_stoppedForFocus = false;
 };
 
 class AnsweringLauncher : public Launcher
@@ -512,6 +528,86 @@ private slots:
 
         expected.replaceInStrings("$PROG", m_program);
         QCOMPARE(timeline(), expected);
+    }
+
+    // The sender guards the focus stroke by stroke for keys meant for the remembered window,
+    // and no longer once the user's program is the target or the send is over.
+    void guardsTheSenderWhileTheFocusIsChecked_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("every item for the remembered window")
+            << "{@USER@}  {TAB}  {@PASSWORD@}"
+            << QStringList {"keys {m}{e} (guarded)", "keys {TAB} (guarded)",
+                   "keys {p}{w} (guarded)"};
+        QTest::newRow("not after the program started")
+            << "{@USER@}  {@PROGRAM@}  {@PASSWORD@}"
+            << QStringList {"keys {m}{e} (guarded)", "keys {p}{w} (unguarded)"};
+    }
+    void guardsTheSenderWhileTheFocusIsChecked()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, keys);
+        Entry e = entry("me", "pw", script);
+        e.targetKind = 'P';
+        e.targetPath = m_program.toStdString();
+        Password_frm &form = window({e});
+        m_keys->traceGuard = true;
+
+        form.cmdOK->click();
+
+        QCOMPARE(timeline().filter(QRegularExpression("^keys ")), keys);
+        QVERIFY(!m_keys->guarded());
+        QVERIFY(m_form->programEnded());
+    }
+
+    // The sender stops inside an item: because the keys could not be typed (the desktop's
+    // keyboard service went away) or because the remembered window lost the focus between two
+    // strokes. Nothing after it is typed, the box says which, and a pending save is still
+    // written on the way out.
+    void stopsWhenTheSenderStops_data()
+    {
+        QTest::addColumn<int>("sendsBefore");
+        QTest::addColumn<bool>("forFocus");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString notTyped
+            = "box Keyvane: " + QString::fromLatin1(SendSequence::kNotTypedText) + " -> OK";
+        const QString focusLost
+            = "box Keyvane: " + QString::fromLatin1(SendSequence::kFocusLostText) + " -> OK";
+        QTest::newRow("keys not taken in the password: no Enter, no user ID after it")
+            << 2 << false
+            << QStringList {"hide", "restore focus", "wait 350", "keys {m}{e}", "wait 350",
+                   "wait 350", "keys {TAB}", "wait 350", "wait 350", "keys {p}{w} (stopped)",
+                   notTyped};
+        QTest::newRow("keys not taken in the first item")
+            << 0 << false
+            << QStringList {"hide", "restore focus", "wait 350", "keys {m}{e} (stopped)",
+                   notTyped};
+        QTest::newRow("focus lost between strokes of the password")
+            << 2 << true
+            << QStringList {"hide", "restore focus", "wait 350", "keys {m}{e}", "wait 350",
+                   "wait 350", "keys {TAB}", "wait 350", "wait 350", "keys {p}{w} (stopped)",
+                   focusLost};
+    }
+    void stopsWhenTheSenderStops()
+    {
+        QFETCH(int, sendsBefore);
+        QFETCH(bool, forFocus);
+        QFETCH(QStringList, expected);
+        Password_frm &form
+            = window({entry("me", "pw", "{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}  {@USER@}")});
+        form.holders().chkSaveChanges = true;
+        form.holders().txtAdmin = "admin";
+        m_keys->sendsBeforeFailure = sendsBefore;
+        m_keys->failsForFocus = forFocus;
+
+        form.cmdOK->click();
+
+        expected << "close";
+        QCOMPARE(timeline(), expected);
+        QCOMPARE(m_desktop->messageBoxes().at(0).icon, MsgIcon::Exclamation);
+        QVERIFY(QFile::exists(m_folder.filePath("Pw.kvn")));
     }
 
     // Steps that stop before anything is loaded leave the program running as it was.

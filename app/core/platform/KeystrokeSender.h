@@ -41,6 +41,14 @@ public:
     virtual void restoreFocus() = 0;
     // True when the focused window is the remembered one (or nothing was remembered).
     virtual bool focusIsRemembered() = 0;
+    // While guarded, sendKeys types a stroke only while the remembered window has the keyboard
+    // focus, looked at before every stroke as closely as the desktop lets a program know it,
+    // and stops at the first stroke where it has not: sendKeys then returns false and
+    // stoppedForFocus() is true. Off unless the caller turns it on; a sender that cannot tell
+    // the focused window types as when unguarded.
+    virtual void setFocusGuarded(bool guarded) { (void)guarded; }
+    // True when the last sendKeys stopped because the remembered window lost the focus.
+    virtual bool stoppedForFocus() { return false; }
     // True when, at rememberFocus, no application window had the focus (none, the desktop's
     // root, or the window manager's own window): there is no window the keys were meant for.
     virtual bool rememberedNoWindow() = 0;

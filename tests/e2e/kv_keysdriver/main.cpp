@@ -2,7 +2,9 @@
 // standard input, one answer line per command on standard output.
 //
 //   available       -> yes | no
-//   send <text>     -> ok | refused     (text in UTF-8, handed on as code-page bytes)
+//   send <text>     -> ok | refused | stopped   (text in UTF-8, handed on as code-page bytes;
+//                                        stopped: the guarded sender saw the focus go)
+//   guard on|off    -> ok               (setFocusGuarded)
 //   remember        -> ok               (rememberFocus)
 //   restore         -> ok               (restoreFocus)
 //   remembered      -> yes | no         (focusIsRemembered)
@@ -71,7 +73,11 @@ int main(int argc, char **argv)
             std::cout << (sender.available() ? "yes" : "no");
         } else if (command == "send") {
             const auto bytes = kv::cp1252::fromUtf8(argument);
-            std::cout << (bytes && sender.sendKeys(*bytes) ? "ok" : "refused");
+            const bool sent = bytes && sender.sendKeys(*bytes);
+            std::cout << (sent ? "ok" : sender.stoppedForFocus() ? "stopped" : "refused");
+        } else if (command == "guard") {
+            sender.setFocusGuarded(argument == "on");
+            std::cout << "ok";
         } else if (command == "begin") {
             std::vector<std::string> texts;
             std::string refusal;

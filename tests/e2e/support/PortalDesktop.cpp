@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -88,9 +89,7 @@ PortalDesktop::PortalDesktop(Shell shell)
     m_environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     m_home = m_environment.value(QStringLiteral("HOME"));
 
-    m_driver
-        = start(script(m_shell == Shell::Kde ? "kde-driver" : "gnome-driver"), {}, Output::Pipe);
-    if (!m_driver || driverLine(30000) != "ready") {
+    if (!startDriver()) {
         m_error = QStringLiteral("the desktop driver did not start");
         return;
     }
@@ -109,6 +108,45 @@ PortalDesktop::~PortalDesktop()
     stopChildren(m_processes);
     if (m_folder.isValid())
         QProcess::execute(headless(), {QStringLiteral("stop"), m_folder.path()});
+}
+
+bool PortalDesktop::startDriver()
+{
+    m_driver
+        = start(script(m_shell == Shell::Kde ? "kde-driver" : "gnome-driver"), {}, Output::Pipe);
+    return m_driver && driverLine(30000) == "ready";
+}
+
+bool PortalDesktop::restartKeyboard()
+{
+    if (m_driver) {
+        m_driver->kill();
+        m_driver->waitForFinished(3000);
+    }
+    return startDriver();
+}
+
+qint64 PortalDesktop::portalProcess()
+{
+    QString answer;
+    if (run(QStringLiteral("gdbus"),
+            {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("-d"),
+             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("-o"),
+             QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("-m"),
+             QStringLiteral("org.freedesktop.DBus.GetConnectionUnixProcessID"),
+             QStringLiteral("org.freedesktop.portal.Desktop")},
+            &answer)
+        != 0)
+        return 0;
+    // "(uint32 1234,)"
+    static const QRegularExpression number(QStringLiteral("uint32 (\\d+)"));
+    const auto match = number.match(answer);
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+QString PortalDesktop::helper(const char *name)
+{
+    return script(name);
 }
 
 QProcess *PortalDesktop::start(const QString &program, const QStringList &args, Output output)

@@ -68,6 +68,13 @@ public:
     enum class Window { Visible, Active };
     QStringList waitForWindowText(const QString &program, const QString &must,
                                   int timeoutSeconds = 20, Window window = Window::Visible);
+    // The user's keyboard anew (a new session of the portal), after the portal that held its
+    // session went away.
+    bool restartKeyboard();
+    // The process that serves the desktop portal now; 0 when none does.
+    qint64 portalProcess();
+    // A helper script of the desktops folder (e.g. "kde-forger"), to start on the desktop.
+    static QString helper(const char *name);
     // Starts answering the portal's next question (allow or decline); wait on the process.
     QProcess *answerConsent(bool allow, int timeoutSeconds = 30);
     // The keyboard layouts, as GNOME's input-source setting (e.g. "de", "us+altgr-intl", or
@@ -84,6 +91,7 @@ public:
 
 private:
     QString headless() const;
+    bool startDriver();
     bool driver(const QString &command, int timeoutMs = 30000);
     QByteArray driverLine(int timeoutMs);
 

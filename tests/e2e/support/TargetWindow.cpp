@@ -5,8 +5,9 @@
 
 namespace kv::e2e {
 
-TargetWindow::TargetWindow(Desktop &desktop, const QString &title, const QString &platform)
-    : TargetRecording(title)
+TargetWindow::TargetWindow(Desktop &desktop, const QString &title, const QString &platform,
+                           Title kind)
+    : TargetRecording(title, kind)
     , m_desktop(desktop)
 {
     QStringList args = arguments();

@@ -13,8 +13,9 @@ class TargetWindow : public TargetRecording {
 public:
     // Starts kv_target with a unique title and waits for its window. Check isReady().
     // platform: the toolkit platform it runs on ("wayland", "xcb"); empty for the desktop's.
+    // kind: Title::Counts for a title that counts the characters received.
     explicit TargetWindow(Desktop &desktop, const QString &title = QStringLiteral("kv_target"),
-                          const QString &platform = {});
+                          const QString &platform = {}, Title kind = Title::Fixed);
 
     bool isReady() const { return m_window.has_value(); }
     WindowId window() const { return m_window.value_or(0); }

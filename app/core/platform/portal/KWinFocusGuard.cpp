@@ -3,6 +3,7 @@
 #include "core/platform/OwnWindows.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QEventLoop>
 #include <QRandomGenerator>
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <utility>
 
 namespace kv::portal {
 
@@ -19,12 +21,25 @@ const QString kPath = QStringLiteral("/org/keyvane/FocusReport");
 const QString kKWin = QStringLiteral("org.kde.KWin");
 constexpr auto kAnswerTimeout = std::chrono::milliseconds(2000);
 
-QDBusMessage scripting(const QString &path, const QString &interface, const QString &method,
-                       const QVariantList &args = {})
+// The script is loaded into, run and unloaded from one connection, the one that owned KWin's
+// name when the question began: the answer must come from that same connection.
+QDBusMessage scripting(const QString &kwin, const QString &path, const QString &interface,
+                       const QString &method, const QVariantList &args = {},
+                       QDBus::CallMode mode = QDBus::Block)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(kKWin, path, interface, method);
+    QDBusMessage call = QDBusMessage::createMethodCall(kwin, path, interface, method);
     call.setArguments(args);
-    return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+    return QDBusConnection::sessionBus().call(call, mode, 5000);
+}
+
+QString randomToken()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    QString token;
+    for (const quint32 word : words)
+        token += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
+    return token;
 }
 
 } // namespace
@@ -41,34 +56,44 @@ KWinFocusGuard::~KWinFocusGuard()
         QDBusConnection::sessionBus().unregisterObject(kPath);
 }
 
-void KWinFocusGuard::report(const QString &id, const QString &resourceClass,
+void KWinFocusGuard::report(const QString &token, const QString &id, const QString &resourceClass,
                             const QString &caption)
 {
+    // Only the answer to the open question, from KWin itself, counts.
+    if (!calledFromDBus() || !m_waiting || m_token.isEmpty() || token != m_token
+        || message().service() != m_kwinConnection)
+        return;
     m_answer = Window {id, resourceClass, caption};
-    if (m_waiting)
-        m_waiting->quit();
+    m_token.clear(); // one answer to a question
+    m_waiting->quit();
 }
 
 std::optional<KWinFocusGuard::Window> KWinFocusGuard::activeWindow()
 {
     if (!m_registered)
         return std::nullopt;
-    // The script lives in a private file only as long as KWin needs to read it.
+    // KWin's connection now: a program that takes the name later is never asked, and its
+    // reports are not believed.
+    const auto owner = QDBusConnection::sessionBus().interface()->serviceOwner(kKWin);
+    if (!owner.isValid() || owner.value().isEmpty())
+        return std::nullopt;
+    const QString kwin = owner.value();
+    const QString token = randomToken();
+    // The script (and its token) lives in a private file only as long as KWin needs to read it.
     QTemporaryFile script;
     if (!script.open())
         return std::nullopt;
-    script.write(
-        QStringLiteral("const w = workspace.activeClient;\n"
-                       "callDBus(\"%1\", \"%2\", \"org.keyvane.FocusReport\", "
-                       "\"report\", w ? String(w.internalId) : \"\", w ? String(w.resourceClass) : "
-                       "\"\", w ? String(w.caption) : \"\");\n")
-            .arg(QDBusConnection::sessionBus().baseService(), kPath)
-            .toUtf8());
+    script.write(QStringLiteral("const w = workspace.activeClient;\n"
+                                "callDBus(\"%1\", \"%2\", \"org.keyvane.FocusReport\", "
+                                "\"report\", \"%3\", w ? String(w.internalId) : \"\", "
+                                "w ? String(w.resourceClass) : \"\", w ? String(w.caption) : \"\");\n")
+                     .arg(QDBusConnection::sessionBus().baseService(), kPath, token)
+                     .toUtf8());
     script.flush();
     const QString plugin
         = QStringLiteral("keyvane-focus-%1").arg(QRandomGenerator::system()->generate());
     const QDBusMessage loaded
-        = scripting(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
+        = scripting(kwin, QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
                     QStringLiteral("loadScript"), {script.fileName(), plugin});
     if (loaded.type() != QDBusMessage::ReplyMessage || loaded.arguments().isEmpty()
         || loaded.arguments().constFirst().toInt() < 0)
@@ -81,15 +106,21 @@ std::optional<KWinFocusGuard::Window> KWinFocusGuard::activeWindow()
     connect(&deadline, &QTimer::timeout, &wait, &QEventLoop::quit);
     deadline.start(kAnswerTimeout);
     m_waiting = &wait;
-    scripting(QStringLiteral("/%1").arg(id), QStringLiteral("org.kde.kwin.Script"),
+    m_kwinConnection = kwin;
+    m_token = token;
+    scripting(kwin, QStringLiteral("/%1").arg(id), QStringLiteral("org.kde.kwin.Script"),
               QStringLiteral("run"));
     // The report arrives as a D-Bus call to this object while the loop runs.
     if (!m_answer)
         wait.exec();
     m_waiting = nullptr;
-    scripting(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
-              QStringLiteral("unloadScript"), {plugin});
-    return m_answer;
+    m_kwinConnection.clear();
+    m_token.clear();
+    // Not waited for: the answer is used at once, while it is as fresh as it can be (a key
+    // typed on it reaches KWin after the portal's own hops).
+    scripting(kwin, QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
+              QStringLiteral("unloadScript"), {plugin}, QDBus::NoBlock);
+    return std::exchange(m_answer, std::nullopt);
 }
 
 void KWinFocusGuard::remember()

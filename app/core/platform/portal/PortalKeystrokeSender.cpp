@@ -344,6 +344,7 @@ bool PortalKeystrokeSender::type(const wayland::KeyPress &keyPress)
 
 bool PortalKeystrokeSender::sendKeys(std::string_view keys)
 {
+    m_stoppedForFocus = false;
     const auto strokes = x11::parseKeys(keys);
     if (!strokes)
         return false;
@@ -354,7 +355,13 @@ bool PortalKeystrokeSender::sendKeys(std::string_view keys)
     if (ownSession && !beginSend({std::string(keys)}).empty())
         return false;
     bool ok = m_keymap != nullptr;
+    const bool guarded = m_focusGuarded && m_options.guard;
     for (const x11::Stroke &stroke : *strokes) {
+        if (ok && guarded && !m_options.guard->isRemembered()) {
+            m_stoppedForFocus = true;
+            ok = false;
+            break;
+        }
         const auto presses = ok ? placement(*m_keymap, stroke) : std::nullopt;
         ok = presses.has_value();
         if (ok && presses->size() > 1)

@@ -68,6 +68,10 @@ public:
     void rememberFocus() override;
     void restoreFocus() override;
     bool focusIsRemembered() override;
+    // Guarded (where a guard can tell the active window), the guard is asked before every
+    // stroke; the key then still travels through the portal to the compositor.
+    void setFocusGuarded(bool guarded) override { m_focusGuarded = guarded; }
+    bool stoppedForFocus() override { return m_stoppedForFocus; }
     bool rememberedNoWindow() override;
     bool rememberedOwnWindow() override;
     std::string rememberedTitle() override;
@@ -91,6 +95,8 @@ private:
     std::unique_ptr<wayland::KeymapReader> m_keymap;
     QString m_session; // the open session's object path, empty between sends
     std::optional<wayland::KeyPress> m_capsLockKey; // pressed again at the end of the send
+    bool m_focusGuarded = false;
+    bool m_stoppedForFocus = false;
 };
 
 } // namespace kv::portal

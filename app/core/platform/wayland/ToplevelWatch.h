@@ -24,6 +24,11 @@ public:
         std::string pendingAppId;
         std::string pendingTitle;
         bool pendingActivated = false;
+
+        // Activated, and not reported otherwise since: wlroots sends a state change at once but
+        // its "done" only when the compositor is next idle, and keys sent in between already
+        // go to the newly focused window.
+        bool stillActivated() const { return activated && pendingActivated && !closed; }
     };
 
     // Takes the manager over; the toplevels arrive as its events are dispatched.

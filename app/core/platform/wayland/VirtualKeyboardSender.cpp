@@ -158,9 +158,13 @@ void VirtualKeyboardSender::rememberFocus()
     m_noWindowFocused = false;
     m_ownWindowFocused = false;
     m_rememberedTitle.clear();
+    const bool fresh = !m_connected;
     Connection *c = connection();
     if (!c || !c->toplevels)
         return; // no way to know the active window: the keys go where the focus is
+    // A connection made earlier holds the states as they were at its last round trip.
+    if (!fresh && !c->roundtrip())
+        return;
     const ToplevelWatch::Toplevel *active = c->toplevels->activated();
     if (!active) {
         m_noWindowFocused = true;
@@ -196,7 +200,7 @@ bool VirtualKeyboardSender::focusIsRemembered()
         return true;
     if (!m_connection->roundtrip())
         return false;
-    return m_remembered->activated;
+    return m_remembered->stillActivated();
 }
 
 void VirtualKeyboardSender::restoreFocus()
@@ -212,6 +216,7 @@ void VirtualKeyboardSender::restoreFocus()
 
 bool VirtualKeyboardSender::sendKeys(std::string_view keys)
 {
+    m_stoppedForFocus = false;
     const auto strokes = x11::parseKeys(keys);
     if (!strokes)
         return false;
@@ -282,12 +287,21 @@ bool VirtualKeyboardSender::type(Connection &c, const std::vector<x11::Stroke> &
         }
         zwp_virtual_keyboard_v1_modifiers(c.keyboard, down ? modifiers : 0, 0, 0, 0);
     };
+    // The states are read right before each key: what the compositor said last, up to the
+    // round trip, is all a client can know of the focus when its key arrives.
+    const bool guarded = m_focusGuarded && m_remembered;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const TextKeymap::Key &key = keys[i];
         if (key.keymap != TextKeymap::kEveryKeymap && key.keymap != c.keymapInUse) {
             if (!useKeymap(c, key.keymap))
                 return false;
             std::this_thread::sleep_for(kKeymapSettle);
+        }
+        if (guarded && !c.roundtrip())
+            return false;
+        if (guarded && !m_remembered->stillActivated()) {
+            m_stoppedForFocus = true;
+            return false;
         }
         const std::uint32_t modifiers
             = key.modifiers | (strokes[i].alt ? TextKeymap::kAltMask : 0);

@@ -43,6 +43,10 @@ public:
     void rememberFocus() override;
     void restoreFocus() override;
     bool focusIsRemembered() override;
+    // Guarded, the compositor is asked for the toplevels' latest states (one round trip)
+    // before every stroke.
+    void setFocusGuarded(bool guarded) override { m_focusGuarded = guarded; }
+    bool stoppedForFocus() override { return m_stoppedForFocus; }
     bool rememberedNoWindow() override;
     bool rememberedOwnWindow() override;
     // The remembered toplevel's title as the compositor reported it then.
@@ -64,6 +68,8 @@ private:
     bool m_noWindowFocused = false;
     bool m_ownWindowFocused = false;
     std::string m_rememberedTitle;
+    bool m_focusGuarded = false;
+    bool m_stoppedForFocus = false;
 };
 
 } // namespace kv::wayland

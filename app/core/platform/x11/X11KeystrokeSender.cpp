@@ -291,6 +291,7 @@ bool X11KeystrokeSender::send(std::string_view keys, bool waitForHeld)
         return false;
     if (strokes->empty())
         return true;
+    m_stoppedForFocus = false;
     if (!available() || !display() || !fakeKeyEvent())
         return false;
     IgnoreXErrors guard;
@@ -328,6 +329,9 @@ bool X11KeystrokeSender::typeStrokes(const std::vector<Stroke> &strokes, bool wa
     KeyboardMap map(m_display);
     if (!map.isValid())
         return false;
+    resolveFocus();
+    // Nothing remembered (or no way to know): the keys go where the focus is.
+    const bool guarded = m_focusGuarded && m_rememberedTop != None;
 
     // Plan every stroke first, so a text that cannot be typed is refused before any key moves.
     const std::vector<KeyCode> spare = map.spareKeys();
@@ -393,20 +397,33 @@ bool X11KeystrokeSender::typeStrokes(const std::vector<Stroke> &strokes, bool wa
                 break;
             settle(kMapSettle);
         }
-        for (std::size_t i = next; i < end; ++i)
-            tap(m_display, plan[i].placement, plan[i].alt ? altKey : 0);
+        for (std::size_t i = next; i < end && !m_stoppedForFocus; ++i) {
+            // The server takes no other client's request between the look at the focus and
+            // the key: the key reaches the window that was looked at (one round trip).
+            if (guarded)
+                XGrabServer(m_display);
+            m_stoppedForFocus = guarded && !focusInRememberedTop();
+            if (!m_stoppedForFocus)
+                tap(m_display, plan[i].placement, plan[i].alt ? altKey : 0);
+            // Waiting for the server lets other clients in before the next grab (a focus
+            // change among them): in one flush with it, they would wait until the text is done.
+            if (guarded) {
+                XUngrabServer(m_display);
+                XSync(m_display, False);
+            }
+        }
         XSync(m_display, False);
         if (!borrowed.empty()) {
             settle(kReadSettle);
             lent.restore();
         }
-        next = end;
+        next = m_stoppedForFocus ? plan.size() : end;
     }
 
     if (locked)
         XkbLockModifiers(m_display, XkbUseCoreKbd, locked, locked);
     XSync(m_display, False);
-    return true;
+    return !m_stoppedForFocus;
 }
 
 void X11KeystrokeSender::rememberFocus()
@@ -483,9 +500,18 @@ bool X11KeystrokeSender::focusIsRemembered()
     if (m_rememberedTop == None)
         return true;
     IgnoreXErrors guard;
+    return focusInRememberedTop();
+}
+
+bool X11KeystrokeSender::focusInRememberedTop()
+{
     Window focus = None;
     int revert = 0;
     XGetInputFocus(m_display, &focus, &revert);
+    // The window that had the focus at the start needs no walk up the tree (which costs a round
+    // trip per level): the usual case between two strokes is one round trip.
+    if (focus == m_rememberedFocus)
+        return true;
     return !isNowhere(focus, DefaultRootWindow(m_display))
         && topLevel(m_display, focus) == m_rememberedTop;
 }

@@ -50,6 +50,10 @@ public:
     void rememberFocus() override;
     void restoreFocus() override;
     bool focusIsRemembered() override;
+    // Guarded, each stroke is checked and typed while the server serves no other client, so no
+    // focus change can fall between the check and the key.
+    void setFocusGuarded(bool guarded) override { m_focusGuarded = guarded; }
+    bool stoppedForFocus() override { return m_stoppedForFocus; }
     bool rememberedNoWindow() override;
     bool rememberedOwnWindow() override;
     // Read with the focus, in the same questions (_NET_WM_NAME, else WM_NAME); where the
@@ -68,6 +72,7 @@ private:
     void waitForHeldKeys(const KeyboardMap &map);
     bool send(std::string_view keys, bool waitForHeld);
     bool typeStrokes(const std::vector<Stroke> &strokes, bool waitForHeld);
+    bool focusInRememberedTop();
 
     std::optional<std::string> m_displayName;
     bool m_opened = false;
@@ -80,6 +85,8 @@ private:
     std::string m_rememberedTitle;
     bool m_noWindowFocused = false;
     bool m_ownWindowFocused = false;
+    bool m_focusGuarded = false;
+    bool m_stoppedForFocus = false;
     std::chrono::milliseconds m_heldKeyTimeout { 1000 };
 };
 
