@@ -29,11 +29,25 @@ void pump()
     platform().events().pumpEvents();
 }
 
+// Only the X server looks at the focus and takes the key in one step; a Wayland compositor can
+// move the focus between the look and the key, so one key may have gone to the new window.
+const char *focusLostText()
+{
+    return platform().session().focusGuard == FocusGuardKind::X11Focus
+        ? SendSequence::kFocusLostText
+        : SendSequence::kFocusLostInFlightText;
+}
+
 } // namespace
 
 const char *const SendSequence::kFocusLostText
     = "Keyvane stopped typing because another window took the keyboard focus.\n"
       "Nothing more was typed.";
+
+const char *const SendSequence::kFocusLostInFlightText
+    = "Keyvane stopped typing because another window took the keyboard focus.\n"
+      "The one key Keyvane was typing as the focus moved may have reached that window; nothing "
+      "more was typed.";
 
 const char *const SendSequence::kFocusLostBeforeTypingText
     = "Keyvane did not type because another window took the keyboard focus while Keyvane was "
@@ -232,7 +246,7 @@ SendSequence::Step SendSequence::typeItem(const std::string &keys)
         const char *stop = sender.rememberedNoWindow() ? kNoFocusText
             : sender.rememberedOwnWindow()             ? kOwnWindowText
             : sender.focusIsRemembered()               ? nullptr
-            : m_typed                                  ? kFocusLostText
+            : m_typed                                  ? focusLostText()
                                                        : kFocusLostBeforeTypingText;
         if (stop) {
             platform().msgBox(QString::fromLatin1(stop), MsgButtons::OK, MsgIcon::Exclamation,
@@ -248,7 +262,7 @@ SendSequence::Step SendSequence::typeItem(const std::string &keys)
     if (!sent) {
         // Part of the item may be typed: nothing more is, and the user is not left to think
         // the entry arrived whole.
-        const char *stop = sender.stoppedForFocus() ? kFocusLostText : kNotTypedText;
+        const char *stop = sender.stoppedForFocus() ? focusLostText() : kNotTypedText;
         platform().msgBox(QString::fromLatin1(stop), MsgButtons::OK, MsgIcon::Exclamation,
             QStringLiteral("Keyvane"));
         return alive() ? Step::Finish : Step::Gone;

@@ -46,6 +46,8 @@ public:
     // The stop message when another window took the focus during a send, after some keys, and
     // before any key was typed.
     static const char *const kFocusLostText;
+    // The same where the desktop can move the focus between Keyvane's look and its key (Wayland).
+    static const char *const kFocusLostInFlightText;
     static const char *const kFocusLostBeforeTypingText;
     // The stop message when the sender could not type an item (the desktop's keyboard service
     // went away, a key could not be made): part of the entry may have been typed, not all.

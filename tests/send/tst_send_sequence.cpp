@@ -156,6 +156,7 @@ class TestSendSequence : public QObject
     std::unique_ptr<FocusKeys> m_keys;
     std::unique_ptr<AnsweringLauncher> m_launcher;
     std::unique_ptr<Platform> m_platform;
+    Session m_session; // an X11 session unless a row says otherwise
     std::unique_ptr<VisibilityLog> m_visibility;
     QPointer<Password_frm> m_form;
     QString m_program; // an existing file that stands for a program
@@ -241,6 +242,8 @@ private slots:
         Platform::Services services = p.services();
         services.keys = m_keys.get();
         services.launcher = m_launcher.get();
+        m_session = {};
+        services.session = &m_session;
         m_platform = std::make_unique<Platform>(services, p.programTitle());
         setPlatform(m_platform.get());
         resetUrlFailed();
@@ -569,32 +572,43 @@ private slots:
     {
         QTest::addColumn<int>("sendsBefore");
         QTest::addColumn<bool>("forFocus");
+        QTest::addColumn<bool>("wayland"); // the focus is guarded through the compositor
         QTest::addColumn<QStringList>("expected");
 
         const QString notTyped
             = "box Keyvane: " + QString::fromLatin1(SendSequence::kNotTypedText) + " -> OK";
         const QString focusLost
             = "box Keyvane: " + QString::fromLatin1(SendSequence::kFocusLostText) + " -> OK";
+        const QString focusLostInFlight = "box Keyvane: "
+            + QString::fromLatin1(SendSequence::kFocusLostInFlightText) + " -> OK";
         QTest::newRow("keys not taken in the password: no Enter, no user ID after it")
-            << 2 << false
+            << 2 << false << false
             << QStringList {"hide", "restore focus", "wait 350", "keys {m}{e}", "wait 350",
                    "wait 350", "keys {TAB}", "wait 350", "wait 350", "keys {p}{w} (stopped)",
                    notTyped};
         QTest::newRow("keys not taken in the first item")
-            << 0 << false
+            << 0 << false << false
             << QStringList {"hide", "restore focus", "wait 350", "keys {m}{e} (stopped)",
                    notTyped};
         QTest::newRow("focus lost between strokes of the password")
-            << 2 << true
+            << 2 << true << false
             << QStringList {"hide", "restore focus", "wait 350", "keys {m}{e}", "wait 350",
                    "wait 350", "keys {TAB}", "wait 350", "wait 350", "keys {p}{w} (stopped)",
                    focusLost};
+        QTest::newRow("focus lost between strokes on Wayland: the key in flight may have reached it")
+            << 2 << true << true
+            << QStringList {"hide", "restore focus", "wait 350", "keys {m}{e}", "wait 350",
+                   "wait 350", "keys {TAB}", "wait 350", "wait 350", "keys {p}{w} (stopped)",
+                   focusLostInFlight};
     }
     void stopsWhenTheSenderStops()
     {
         QFETCH(int, sendsBefore);
         QFETCH(bool, forFocus);
+        QFETCH(bool, wayland);
         QFETCH(QStringList, expected);
+        if (wayland)
+            m_session.focusGuard = FocusGuardKind::ForeignToplevel;
         Password_frm &form
             = window({entry("me", "pw", "{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}  {@USER@}")});
         form.holders().chkSaveChanges = true;
