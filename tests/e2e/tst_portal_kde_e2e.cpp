@@ -314,7 +314,8 @@ private slots:
         // A new window gets the focus on KWin.
         TargetRecording other(QStringLiteral("kde-other"));
         QVERIFY(m_desktop->startTarget(other));
-        answerBox("another window took the keyboard focus", "Nothing more was typed.",
+        answerBox("another window took the keyboard focus",
+                  "may have reached that window; nothing more was typed.",
                   forged ? "forged" : "focus-taken");
         QVERIFY(kvane->waitForFinished(15000));
         QVERIFY2(!forger || forger->state() == QProcess::Running, "the forger gave up");
@@ -346,8 +347,8 @@ private slots:
         typing.start();
         QVERIFY(m_desktop->activate(other.title()));
         const qint64 activated = typing.elapsed();
-        answerBox("another window took the keyboard focus", "Nothing more was typed.",
-                  "mid-password");
+        answerBox("another window took the keyboard focus",
+                  "may have reached that window; nothing more was typed.", "mid-password");
         QVERIFY(kvane->waitForFinished(15000));
         const QString intoOther = other.waitUntilQuiet();
         const QString received = m_target->waitUntilQuiet();
