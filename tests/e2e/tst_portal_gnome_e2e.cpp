@@ -230,10 +230,14 @@ private slots:
                 kvane->waitForFinished(3000);
             }
         });
-        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Password:").isEmpty());
+        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Password:", 20,
+                                              PortalDesktop::Window::Active)
+                     .isEmpty());
         QVERIFY(m_desktop->typeText(kAdmin));
         QVERIFY(m_desktop->pressKeys("Return"));
-        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Keyvane  -  V").isEmpty());
+        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Keyvane  -  V", 20,
+                                              PortalDesktop::Window::Active)
+                     .isEmpty());
         m_desktop->screenshot("gnome-main-window");
         QVERIFY(m_desktop->typeText("m"));
         QVERIFY(m_desktop->pressKeys("Return"));
@@ -497,12 +501,16 @@ private slots:
                 kvane->waitForFinished(3000);
             }
         });
-        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Password:").isEmpty());
+        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Password:", 20,
+                                              PortalDesktop::Window::Active)
+                     .isEmpty());
         QVERIFY(m_desktop->typeText(kAdmin));
         QVERIFY(m_desktop->pressKeys("Caps_Lock"));
         capsOn = true;
         QVERIFY(m_desktop->pressKeys("Return"));
-        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Keyvane  -  V").isEmpty());
+        QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Keyvane  -  V", 20,
+                                              PortalDesktop::Window::Active)
+                     .isEmpty());
         QVERIFY(m_desktop->typeText("m"));
         QVERIFY(m_desktop->pressKeys("Return"));
         QVERIFY(!m_desktop->waitForWindowText("Keyvane", "Send this entry now?").isEmpty());
