@@ -3,7 +3,7 @@
 // from a key where a keyboard has such a key: characters only on ordinary character keys.
 
 #include "core/platform/wayland/TextKeymap.h"
-#include "core/platform/x11/KeyNotation.h"
+#include "send/KeyNotation.h"
 #include "store/Cp1252.h"
 
 #include <QtTest>
@@ -153,14 +153,14 @@ private slots:
     void everyCharacterArrivesExactly()
     {
         QFETCH(bool, capsLock);
-        const TextKeymap map(x11::everyKeysym());
+        const TextKeymap map(notation::everyKeysym());
         const std::vector<Keymap> keymaps = compileAll(map);
         for (std::size_t k = 0; k < keymaps.size(); ++k)
             QVERIFY2(keymaps[k], map.text(k).c_str());
 
         int characters = 0;
         for (int byte = 0x20; byte < 0x100; ++byte) {
-            const auto stroke = x11::strokeForByte(static_cast<unsigned char>(byte));
+            const auto stroke = notation::strokeForByte(static_cast<unsigned char>(byte));
             if (!stroke)
                 continue; // the code page's unassigned bytes and DEL
             ++characters;
@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(characters, 218); // 0x20..0xFF less DEL and the five unassigned bytes
 
         for (const char *name : kNames) {
-            const auto keysym = x11::namedKeysym(name);
+            const auto keysym = notation::namedKeysym(name);
             QVERIFY2(keysym, name);
             const auto key = map.keyOf(*keysym);
             QVERIFY2(key, name);
@@ -195,7 +195,7 @@ private slots:
     // character come from Escape, a modifier, a function or keypad key.
     void noCharacterOnAnotherKindOfKey()
     {
-        const TextKeymap map(x11::everyKeysym());
+        const TextKeymap map(notation::everyKeysym());
         const std::vector<Keymap> keymaps = compileAll(map);
         for (std::size_t k = 0; k < keymaps.size(); ++k) {
             QVERIFY(keymaps[k]);
@@ -244,7 +244,7 @@ private slots:
     // modifier that AltGr is.
     void modifierMasksAreTheirModifiers()
     {
-        const TextKeymap map(x11::everyKeysym());
+        const TextKeymap map(notation::everyKeysym());
         const Keymap keymap = compile(map.text(0));
         QVERIFY(keymap);
         const State state(xkb_state_new(keymap.get()), &xkb_state_unref);

@@ -20,8 +20,7 @@
 namespace kv {
 
 // The desktop services every window uses, gathered in one place. The real program installs
-// the Qt/X11 implementations; tests install the scripted desktop. Services that later windows
-// need (printer dialog, ...) join this bundle beside these.
+// the implementations its session was decided to get; tests install the scripted desktop.
 class Platform {
 public:
     struct Services {

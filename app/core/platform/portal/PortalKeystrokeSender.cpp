@@ -5,7 +5,7 @@
 #include "core/platform/posix/AtomicFile.h"
 #include "core/platform/posix/UniqueFd.h"
 #include "core/platform/wayland/KeymapReader.h"
-#include "core/platform/x11/KeyNotation.h"
+#include "send/KeyNotation.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -84,7 +84,7 @@ std::string readToken(const std::filesystem::path &file)
 // The presses of a stroke: its key (with Alt where the stroke holds it), or a dead key and a
 // second key composed into its character.
 std::optional<std::vector<wayland::KeyPress>> placement(const wayland::KeymapReader &keymap,
-                                                        const x11::Stroke &stroke)
+                                                        const notation::Stroke &stroke)
 {
     auto presses = keymap.findTyping(stroke.keysym);
     if (!presses && stroke.alternative != 0)
@@ -98,7 +98,7 @@ std::optional<std::vector<wayland::KeyPress>> placement(const wayland::KeymapRea
     return presses;
 }
 
-QString nameOf(const x11::Stroke &stroke)
+QString nameOf(const notation::Stroke &stroke)
 {
     const char32_t character = xkb_keysym_to_utf32(stroke.keysym);
     if (character >= 0x20 && character != 0x7f)
@@ -156,10 +156,10 @@ std::string PortalKeystrokeSender::unproducible(const wayland::KeymapReader &key
                                                 const std::vector<std::string> &keyTexts)
 {
     for (const std::string &keys : keyTexts) {
-        const auto strokes = x11::parseKeys(keys);
+        const auto strokes = notation::parseKeys(keys);
         if (!strokes)
             continue; // not typed at all: sendKeys refuses it
-        for (const x11::Stroke &stroke : *strokes) {
+        for (const notation::Stroke &stroke : *strokes) {
             if (placement(keymap, stroke))
                 continue;
             if (keymap.onlyLayoutUnknown(stroke.keysym)
@@ -345,7 +345,7 @@ bool PortalKeystrokeSender::type(const wayland::KeyPress &keyPress)
 bool PortalKeystrokeSender::sendKeys(std::string_view keys)
 {
     m_stoppedForFocus = false;
-    const auto strokes = x11::parseKeys(keys);
+    const auto strokes = notation::parseKeys(keys);
     if (!strokes)
         return false;
     if (strokes->empty())
@@ -356,7 +356,7 @@ bool PortalKeystrokeSender::sendKeys(std::string_view keys)
         return false;
     bool ok = m_keymap != nullptr;
     const bool guarded = m_focusGuarded && m_options.guard;
-    for (const x11::Stroke &stroke : *strokes) {
+    for (const notation::Stroke &stroke : *strokes) {
         if (ok && guarded && !m_options.guard->isRemembered()) {
             m_stoppedForFocus = true;
             ok = false;

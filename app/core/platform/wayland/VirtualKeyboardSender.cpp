@@ -3,7 +3,7 @@
 #include "core/platform/OwnWindows.h"
 #include "core/platform/posix/UniqueFd.h"
 #include "core/platform/wayland/TextKeymap.h"
-#include "core/platform/x11/KeyNotation.h"
+#include "send/KeyNotation.h"
 
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
@@ -217,7 +217,7 @@ void VirtualKeyboardSender::restoreFocus()
 bool VirtualKeyboardSender::sendKeys(std::string_view keys)
 {
     m_stoppedForFocus = false;
-    const auto strokes = x11::parseKeys(keys);
+    const auto strokes = notation::parseKeys(keys);
     if (!strokes)
         return false;
     if (strokes->empty())
@@ -252,7 +252,7 @@ bool VirtualKeyboardSender::makeKeyboard(Connection &c)
 {
     if (c.keyboard)
         return true;
-    c.keymap = std::make_unique<TextKeymap>(x11::everyKeysym());
+    c.keymap = std::make_unique<TextKeymap>(notation::everyKeysym());
     c.keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(c.keyboards, c.seat);
     if (!useKeymap(c, 0))
         return false;
@@ -260,11 +260,11 @@ bool VirtualKeyboardSender::makeKeyboard(Connection &c)
     return true;
 }
 
-bool VirtualKeyboardSender::type(Connection &c, const std::vector<x11::Stroke> &strokes)
+bool VirtualKeyboardSender::type(Connection &c, const std::vector<notation::Stroke> &strokes)
 {
     // Every key is found before any key moves: a text that cannot be typed whole is not begun.
     std::vector<TextKeymap::Key> keys;
-    for (const x11::Stroke &stroke : strokes) {
+    for (const notation::Stroke &stroke : strokes) {
         const auto key = c.keymap->keyOf(stroke.keysym);
         if (!key)
             return false;

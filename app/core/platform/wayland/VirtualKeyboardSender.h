@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace kv::x11 {
+namespace kv::notation {
 struct Stroke;
 }
 
@@ -57,7 +57,7 @@ private:
     Connection *connection();
     bool makeKeyboard(Connection &c);
     bool useKeymap(Connection &c, std::size_t keymap);
-    bool type(Connection &c, const std::vector<x11::Stroke> &strokes);
+    bool type(Connection &c, const std::vector<notation::Stroke> &strokes);
 
     std::string m_displayName;
     std::string m_ownAppId;

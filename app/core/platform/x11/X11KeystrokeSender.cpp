@@ -2,7 +2,7 @@
 
 #include "core/platform/OwnWindows.h"
 #include "core/platform/x11/ClientBarrier.h"
-#include "core/platform/x11/KeyNotation.h"
+#include "send/KeyNotation.h"
 #include "core/platform/x11/KeyboardMap.h"
 #include "core/platform/x11/SpareKeys.h"
 #include "core/platform/x11/TitleReader.h"
@@ -63,10 +63,10 @@ struct PlannedStroke {
     bool alt = false;
 };
 
-bool needsPlainLocks(const std::vector<Stroke> &strokes)
+bool needsPlainLocks(const std::vector<notation::Stroke> &strokes)
 {
     // Named keys (keysyms 0xff00..0xffff) mean the same whatever the locks; characters do not.
-    return std::any_of(strokes.begin(), strokes.end(), [](const Stroke &stroke) {
+    return std::any_of(strokes.begin(), strokes.end(), [](const notation::Stroke &stroke) {
         return stroke.alt || stroke.keysym < 0xff00 || stroke.keysym > 0xffff;
     });
 }
@@ -286,7 +286,7 @@ bool X11KeystrokeSender::sendKeysNow(std::string_view keys)
 
 bool X11KeystrokeSender::send(std::string_view keys, bool waitForHeld)
 {
-    const auto strokes = parseKeys(keys);
+    const auto strokes = notation::parseKeys(keys);
     if (!strokes)
         return false;
     if (strokes->empty())
@@ -324,7 +324,7 @@ void X11KeystrokeSender::waitForHeldKeys(const KeyboardMap &map)
     }
 }
 
-bool X11KeystrokeSender::typeStrokes(const std::vector<Stroke> &strokes, bool waitForHeld)
+bool X11KeystrokeSender::typeStrokes(const std::vector<notation::Stroke> &strokes, bool waitForHeld)
 {
     KeyboardMap map(m_display);
     if (!map.isValid())
@@ -337,7 +337,7 @@ bool X11KeystrokeSender::typeStrokes(const std::vector<Stroke> &strokes, bool wa
     const std::vector<KeyCode> spare = map.spareKeys();
     std::vector<PlannedStroke> plan;
     plan.reserve(strokes.size());
-    for (const Stroke &stroke : strokes) {
+    for (const notation::Stroke &stroke : strokes) {
         PlannedStroke planned { {}, NoSymbol, stroke.alt };
         auto placement = map.find(stroke.keysym);
         if (!placement && stroke.alternative != 0)

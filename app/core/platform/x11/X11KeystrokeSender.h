@@ -10,10 +10,14 @@
 typedef struct _XDisplay Display;
 struct xcb_connection_t;
 
+namespace kv::notation
+{
+struct Stroke;
+}
+
 namespace kv::x11
 {
 
-struct Stroke;
 class KeyboardMap;
 
 // Types keystrokes into the focused X window through the XTest extension.
@@ -71,7 +75,7 @@ private:
     Display *display();
     void waitForHeldKeys(const KeyboardMap &map);
     bool send(std::string_view keys, bool waitForHeld);
-    bool typeStrokes(const std::vector<Stroke> &strokes, bool waitForHeld);
+    bool typeStrokes(const std::vector<notation::Stroke> &strokes, bool waitForHeld);
     bool focusInRememberedTop();
 
     std::optional<std::string> m_displayName;

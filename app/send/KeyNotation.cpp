@@ -1,4 +1,4 @@
-#include "core/platform/x11/KeyNotation.h"
+#include "send/KeyNotation.h"
 
 #include "store/Cp1252.h"
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-namespace kv::x11
+namespace kv::notation
 {
 
 namespace
@@ -195,4 +195,4 @@ std::optional<std::vector<Stroke>> parseKeys(std::string_view keys)
     return strokes;
 }
 
-} // namespace kv::x11
+} // namespace kv::notation

@@ -1,6 +1,6 @@
 // Reading the keystroke notation into key strokes: which keysym each form asks for.
 
-#include "core/platform/x11/KeyNotation.h"
+#include "send/KeyNotation.h"
 
 #include "support/TestText.h"
 
@@ -9,7 +9,7 @@
 #define XK_PUBLISHING // the typographic symbols: bullet, dashes, quotes
 #include <X11/keysym.h>
 
-using kv::x11::Stroke;
+using kv::notation::Stroke;
 using Strokes = std::vector<Stroke>;
 Q_DECLARE_METATYPE(Strokes)
 
@@ -74,7 +74,7 @@ private slots:
     {
         QFETCH(QByteArray, keys);
         QFETCH(Strokes, strokes);
-        const auto read = kv::x11::parseKeys(keys.toStdString());
+        const auto read = kv::notation::parseKeys(keys.toStdString());
         QVERIFY(read);
         QCOMPARE(*read, strokes);
     }
@@ -94,7 +94,7 @@ private slots:
     void refusesOtherTexts()
     {
         QFETCH(QByteArray, keys);
-        QVERIFY(!kv::x11::parseKeys(keys.toStdString()));
+        QVERIFY(!kv::notation::parseKeys(keys.toStdString()));
     }
 };
 

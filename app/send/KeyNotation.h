@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kv::x11
+namespace kv::notation
 {
 
 // One key stroke to synthesize: the symbol to produce, and whether Alt is held with it.
@@ -37,4 +37,4 @@ std::vector<std::uint32_t> everyKeysym();
 // The keysym of one of the 28 key names ("ENTER", "f5", ... without braces, any letter case).
 std::optional<std::uint32_t> namedKeysym(std::string_view name);
 
-} // namespace kv::x11
+} // namespace kv::notation
