@@ -103,6 +103,39 @@ std::vector<TextKeymap::Key> freePlaces()
     return places;
 }
 
+// The keymap's types and compatibility sections, the same in every keymap.
+// The standard types and interpretations are there for Xwayland: it keeps its old keymap rather
+// than take one without them. They also bind the third level to Mod5 through the
+// ISO_Level3_Shift key.
+constexpr char kTypesAndCompatibility[] =
+    "  xkb_types \"keyvane\" {\n"
+    "    include \"complete\"\n"
+    "    virtual_modifiers LevelThree;\n"
+    // Caps Lock is taken by every key and changes no level.
+    "    type \"TEXT\" {\n"
+    "      modifiers = Lock;\n"
+    "      map[Lock] = Level1;\n"
+    "      level_name[Level1] = \"Text\";\n"
+    "    };\n"
+    "    type \"TEXT4\" {\n"
+    "      modifiers = Shift + Lock + LevelThree;\n"
+    "      map[Shift] = Level2;\n"
+    "      map[Lock] = Level1;\n"
+    "      map[Shift + Lock] = Level2;\n"
+    "      map[LevelThree] = Level3;\n"
+    "      map[Lock + LevelThree] = Level3;\n"
+    "      map[Shift + LevelThree] = Level4;\n"
+    "      map[Shift + Lock + LevelThree] = Level4;\n"
+    "      level_name[Level1] = \"Text\";\n"
+    "      level_name[Level2] = \"Shift\";\n"
+    "      level_name[Level3] = \"Third\";\n"
+    "      level_name[Level4] = \"Fourth\";\n"
+    "    };\n"
+    "  };\n"
+    "  xkb_compatibility \"keyvane\" {\n"
+    "    include \"complete\"\n"
+    "  };\n";
+
 } // namespace
 
 const std::vector<std::uint32_t> &TextKeymap::characterKeys()
@@ -208,37 +241,8 @@ std::string TextKeymap::keymapText(std::size_t keymap) const
            "    maximum = 255;\n"
         + keycodes
         + "  };\n"
-          // The standard types and interpretations are there for Xwayland: it keeps its old
-          // keymap rather than take one without them. They also bind the third level to Mod5
-          // through the ISO_Level3_Shift key.
-          "  xkb_types \"keyvane\" {\n"
-          "    include \"complete\"\n"
-          "    virtual_modifiers LevelThree;\n"
-          // Caps Lock is taken by every key and changes no level.
-          "    type \"TEXT\" {\n"
-          "      modifiers = Lock;\n"
-          "      map[Lock] = Level1;\n"
-          "      level_name[Level1] = \"Text\";\n"
-          "    };\n"
-          "    type \"TEXT4\" {\n"
-          "      modifiers = Shift + Lock + LevelThree;\n"
-          "      map[Shift] = Level2;\n"
-          "      map[Lock] = Level1;\n"
-          "      map[Shift + Lock] = Level2;\n"
-          "      map[LevelThree] = Level3;\n"
-          "      map[Lock + LevelThree] = Level3;\n"
-          "      map[Shift + LevelThree] = Level4;\n"
-          "      map[Shift + Lock + LevelThree] = Level4;\n"
-          "      level_name[Level1] = \"Text\";\n"
-          "      level_name[Level2] = \"Shift\";\n"
-          "      level_name[Level3] = \"Third\";\n"
-          "      level_name[Level4] = \"Fourth\";\n"
-          "    };\n"
-          "  };\n"
-          "  xkb_compatibility \"keyvane\" {\n"
-          "    include \"complete\"\n"
-          "  };\n"
-          "  xkb_symbols \"keyvane\" {\n"
+        + kTypesAndCompatibility
+        + "  xkb_symbols \"keyvane\" {\n"
         + symbols
         + "  };\n"
           "};\n";
