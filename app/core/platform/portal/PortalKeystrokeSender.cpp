@@ -3,7 +3,7 @@
 #include "core/platform/FocusGuard.h"
 #include "core/platform/portal/PortalRequest.h"
 #include "core/platform/posix/AtomicFile.h"
-#include "core/platform/posix/UniqueFd.h"
+#include "core/platform/posix/ReadFile.h"
 #include "core/platform/wayland/KeymapReader.h"
 #include "send/KeyNotation.h"
 
@@ -20,9 +20,6 @@
 
 #include <xkbcommon/xkbcommon.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kv::portal {
 
@@ -41,6 +38,8 @@ constexpr std::uint32_t kLeftShift = 42; // the throw-away key
 constexpr auto kSettleTime = 50ms;
 // The portal's own steps need no answer from the user.
 constexpr auto kStepTimeout = 30s;
+// The longest restore token read back; the portal's are far shorter.
+constexpr std::size_t kTokenLimit = 4096;
 
 // The own-window refusal, where the desktop cannot say which window has the focus.
 const char *const kOtherKeyvaneText
@@ -63,19 +62,17 @@ QString sessionPath(const QVariant &value)
     return value.toString();
 }
 
-// The token file's content, when it is a small regular file of ours (never a link or a FIFO).
+// The token file's content, when it is a small regular file of ours (never a link or a FIFO);
+// empty otherwise.
 std::string readToken(const std::filesystem::path &file)
 {
     if (file.empty())
         return {};
-    const posix::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat info { };
-    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)
-        || info.st_uid != ::getuid() || info.st_size <= 0 || info.st_size > 4096)
+    FileContents read = posix::readRegularFile(file, kTokenLimit,
+                                               {.refuseLinks = true, .ownedByUser = true});
+    if (read.status != FileContents::Status::Read)
         return {};
-    std::string token(std::size_t(info.st_size), '\0');
-    const ssize_t got = ::read(fd.get(), token.data(), token.size());
-    token.resize(got > 0 ? std::size_t(got) : 0);
+    std::string &token = read.bytes;
     while (!token.empty() && (token.back() == '\n' || token.back() == '\0'))
         token.pop_back();
     return token;
@@ -154,7 +151,7 @@ std::string PortalKeystrokeSender::unproducible(const wayland::KeymapReader &key
     for (const std::string &keys : keyTexts) {
         const auto strokes = notation::parseKeys(keys);
         if (!strokes)
-            continue; // not typed at all: sendKeys refuses it
+            continue; // not typed at all: send refuses it
         for (const notation::Stroke &stroke : *strokes) {
             if (placement(keymap, stroke))
                 continue;

@@ -28,9 +28,8 @@ namespace kv::portal {
 // (interface version 2 and later) its restore token is kept in a private file, so the next
 // send asks nothing.
 //
-// Where the session's focus guard can tell the active window (KWin), the guard given in the
-// options is asked before every stroke; the key then still travels through the portal to the
-// compositor, which may move the focus meanwhile.
+// A guard given with the keys is asked before every stroke (on KDE it asks KWin); the key then
+// still travels through the portal to the compositor, which may move the focus meanwhile.
 class PortalKeystrokeSender : public KeystrokeSender {
 public:
     struct Settings {
@@ -64,7 +63,8 @@ public:
     Availability available() override;
     std::string beginSend(const std::vector<std::string> &keyTexts) override;
     // Keys typed outside a send (the editor's own corrections) make a session of their own.
-    // Held keys are the user's own keyboard's: there is nothing to wait for.
+    // Keys the user still holds are neither waited for nor released: the portal does not tell
+    // them.
     Sent send(std::string_view keys, const Options &options) override;
     void endSend() override;
 
