@@ -14,12 +14,14 @@ namespace kv::posix {
 
 namespace {
 
-FileContents readRegular(const std::filesystem::path &path, std::size_t maxBytes, bool headOnly)
+FileContents readRegular(const std::filesystem::path &path, std::size_t maxBytes, bool headOnly,
+                         const ReadRules &rules = {})
 {
     FileContents result;
     // Non-blocking, so opening a pipe with no writer returns at once; the type is then checked
     // on the descriptor, not on the name.
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC
+                                 | (rules.refuseLinks ? O_NOFOLLOW : 0)));
     if (!fd.valid()) {
         const int error = errno;
         result.status = error == ENOENT ? FileContents::Status::Missing
@@ -36,6 +38,10 @@ FileContents readRegular(const std::filesystem::path &path, std::size_t maxBytes
     }
     if (!S_ISREG(st.st_mode)) {
         result.status = FileContents::Status::NotAFile;
+        return result;
+    }
+    if (rules.ownedByUser && st.st_uid != ::getuid()) {
+        result.error = "the file belongs to another user";
         return result;
     }
     if (!headOnly && std::uintmax_t(st.st_size) > maxBytes) {
@@ -73,9 +79,10 @@ FileContents readRegular(const std::filesystem::path &path, std::size_t maxBytes
 
 } // namespace
 
-FileContents readRegularFile(const std::filesystem::path &path, std::size_t maxBytes)
+FileContents readRegularFile(const std::filesystem::path &path, std::size_t maxBytes,
+                             const ReadRules &rules)
 {
-    return readRegular(path, maxBytes, false);
+    return readRegular(path, maxBytes, false, rules);
 }
 
 FileContents readRegularFileHead(const std::filesystem::path &path, std::size_t maxBytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/FocusGuard.h"
 #include "core/platform/KeystrokeSender.h"
 #include "core/platform/wayland/SeatKeymap.h"
 
@@ -19,9 +20,12 @@ inline constexpr char kFileName[] = "libkvwayland.so";
 // the display cannot be reached.
 inline constexpr char kGlobalsName[] = "kvWaylandGlobals";
 using Globals = bool (*)(const char *display, bool *virtualKeyboard, bool *foreignToplevels);
-// Makes the virtual-keyboard sender (see VirtualKeyboardSender); the caller owns it.
+// Makes the virtual-keyboard sender (see VirtualKeyboardSender) and, into *guard, the
+// foreign-toplevel focus guard (see ToplevelFocusGuard) that shares its connection to the
+// compositor. The caller owns both, and may delete them in either order.
 inline constexpr char kMakeSenderName[] = "kvMakeWaylandSender";
-using MakeSender = KeystrokeSender *(*)(const char *display, const char *ownAppId);
+using MakeSender = KeystrokeSender *(*)(const char *display, const char *ownAppId,
+                                        FocusGuard **guard);
 // Reads the keymap the compositor hands its clients now (see SeatKeymap), for the portal's
 // sender; false when there is none.
 inline constexpr char kReadKeymapName[] = "kvReadSeatKeymap";

@@ -1,6 +1,8 @@
 // The Wayland module's entry points (see WaylandModule.h); nothing else is exported.
 
+#include "core/platform/wayland/CompositorConnection.h"
 #include "core/platform/wayland/SeatKeymap.h"
+#include "core/platform/wayland/ToplevelFocusGuard.h"
 #include "core/platform/wayland/VirtualKeyboardSender.h"
 #include "core/platform/wayland/WaylandGlobals.h"
 #include "core/platform/wayland/WaylandModule.h"
@@ -21,9 +23,12 @@ kvWaylandGlobals(const char *display, bool *virtualKeyboard, bool *foreignToplev
 }
 
 __attribute__((visibility("default"))) kv::KeystrokeSender *
-kvMakeWaylandSender(const char *display, const char *ownAppId)
+kvMakeWaylandSender(const char *display, const char *ownAppId, kv::FocusGuard **guard)
 {
-    return new kv::wayland::VirtualKeyboardSender(display ? display : "", ownAppId ? ownAppId : "");
+    const auto connection
+        = std::make_shared<kv::wayland::CompositorConnection>(display ? display : "");
+    *guard = new kv::wayland::ToplevelFocusGuard(connection, ownAppId ? ownAppId : "");
+    return new kv::wayland::VirtualKeyboardSender(connection);
 }
 
 __attribute__((visibility("default"))) bool kvReadSeatKeymap(const char *display,
