@@ -44,11 +44,10 @@ public:
 
 // On an X11 session keystrokes go through X11 where a display is named; without one the sender
 // reports itself unavailable, which makes the program show its unsupported-system window.
-std::optional<std::string> x11Display()
+std::optional<std::string> x11Display(const Session &session)
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb")
-        || !qEnvironmentVariableIsEmpty("DISPLAY"))
-        return std::string();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") || !session.x11Display.empty())
+        return session.x11Display;
     return std::nullopt;
 }
 
@@ -98,12 +97,12 @@ std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolde
 {
     switch (session.sender) {
     case SenderKind::XTest:
-        return std::make_unique<x11::X11KeystrokeSender>(x11Display(), toolkitConnection());
+        return std::make_unique<x11::X11KeystrokeSender>(x11Display(session), toolkitConnection());
     case SenderKind::VirtualKeyboard: {
         // The session was decided with the module loaded.
         const auto &module = wayland_module::load(folder.programFolder());
         return std::unique_ptr<KeystrokeSender>(
-            module.makeSender(environmentFacts().waylandDisplay.c_str(), ownAppId().c_str()));
+            module.makeSender(session.waylandDisplay.c_str(), ownAppId().c_str()));
     }
     case SenderKind::Portal:
         // The user's consent, where the portal can keep it, beside the password file: the
@@ -113,14 +112,13 @@ std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolde
                 .tokenFile = folder.programFolder() / "RemoteDesktop.token",
                 .guard = guard,
                 .readKeymap =
-                    [programFolder = folder.programFolder()] {
-                        return wayland_module::readSeatKeymap(programFolder,
-                                                              environmentFacts().waylandDisplay);
+                    [programFolder = folder.programFolder(), display = session.waylandDisplay] {
+                        return wayland_module::readSeatKeymap(programFolder, display);
                     },
-                .activeLayout = session.desktop == Desktop::Kde
+                .activeLayout = session.layout == LayoutSource::KWinActive
                     ? std::function(portal::kwinActiveLayout)
                     : nullptr,
-                .lastLayoutForShortcutsOnly = session.desktop == Desktop::Gnome,
+                .lastLayoutForShortcutsOnly = session.layout == LayoutSource::LastForShortcutsOnly,
                 .capsLocked = [&capsLock] { return capsLock.capsLocked(); },
                 .otherKeyvaneRunning = otherKeyvaneRunning});
     case SenderKind::None:
