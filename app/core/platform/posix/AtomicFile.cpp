@@ -349,9 +349,9 @@ fs::path Writer::keepCopy(std::string_view old) const
     for (const auto &folder : {homeFolder(), runtimeFolder()}) {
         if (!folder)
             continue;
-        std::string name = (*folder
-                            / (m_result.path.filename().string() + ".before-failed-save-XXXXXX"))
-                               .string();
+        std::string name
+            = (*folder / (m_result.path.filename().string() + ".before-failed-save-XXXXXX"))
+                  .string();
         UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
         if (!fd.valid())
             continue;
