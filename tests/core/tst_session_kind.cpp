@@ -131,7 +131,7 @@ private slots:
             << Environment {"wayland-0", "wayland", ":0", "ubuntu:GNOME"} << int(Connected | Portal)
             << gnome;
         QTest::newRow("GNOME Classic")
-            << Environment {"wayland-0", "wayland", ":0", "GNOME-Classic:GNOME"}
+            << Environment {"wayland-0", "wayland", ":0", "GNOME-Classic"}
             << int(Connected | Portal) << gnome;
         QTest::newRow("KDE Plasma")
             << Environment {"wayland-0", "wayland", ":1", "KDE"} << int(Connected | Portal)

@@ -32,52 +32,25 @@ struct Family {
 // Named rows first: a name is looked up in table order. On an X11 session GNOME and KDE still
 // run their own shortcut services, which would compete with the listener for the same key, so
 // their hotkey is the desktop's on either server.
+// clang-format off
 constexpr std::array<Family, 6> kFamilies {{
-    {{"GNOME"},
-     true,
-     Server::Either,
-     "GNOME",
-     HotkeyKind::GSettings,
-     FocusGuardKind::None,
-     LayoutSource::LastForShortcutsOnly},
-    {{"KDE"},
-     false,
-     Server::Either,
-     "KDE Plasma",
-     HotkeyKind::KGlobalAccel,
-     FocusGuardKind::KWinScript,
-     LayoutSource::KWinActive},
-    {{"sway"},
-     false,
-     Server::Wayland,
-     "sway",
-     HotkeyKind::SwayBinding,
-     FocusGuardKind::None,
-     LayoutSource::KeymapGroup},
+    {{"GNOME"}, true, Server::Either, "GNOME",
+     HotkeyKind::GSettings, FocusGuardKind::None, LayoutSource::LastForShortcutsOnly},
+    {{"KDE"}, false, Server::Either, "KDE Plasma",
+     HotkeyKind::KGlobalAccel, FocusGuardKind::KWinScript, LayoutSource::KWinActive},
+    {{"sway"}, false, Server::Wayland, "sway",
+     HotkeyKind::SwayBinding, FocusGuardKind::None, LayoutSource::KeymapGroup},
     // The rest of the wlroots family: the user binds the key.
-    {{"Hyprland", "river", "labwc", "wayfire", "wlroots"},
-     false,
-     Server::Wayland,
+    {{"Hyprland", "river", "labwc", "wayfire", "wlroots"}, false, Server::Wayland,
      "Hyprland, river, labwc, wayfire",
-     HotkeyKind::None,
-     FocusGuardKind::None,
-     LayoutSource::KeymapGroup},
-    {{},
-     false,
-     Server::X11,
-     "Linux on X11",
-     HotkeyKind::Listener,
-     FocusGuardKind::None,
-     LayoutSource::KeymapGroup},
+     HotkeyKind::None, FocusGuardKind::None, LayoutSource::KeymapGroup},
+    {{}, false, Server::X11, "Linux on X11",
+     HotkeyKind::Listener, FocusGuardKind::None, LayoutSource::KeymapGroup},
     // Another Wayland compositor (weston, say): typed into only if it offers a way.
-    {{},
-     false,
-     Server::Wayland,
-     {},
-     HotkeyKind::None,
-     FocusGuardKind::None,
-     LayoutSource::KeymapGroup},
+    {{}, false, Server::Wayland, {},
+     HotkeyKind::None, FocusGuardKind::None, LayoutSource::KeymapGroup},
 }};
+// clang-format on
 
 // The row a sway socket names when XDG_CURRENT_DESKTOP names nothing (sway started from a
 // console).
