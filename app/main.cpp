@@ -2,12 +2,11 @@
 #include "core/platform/OwnWindows.h"
 #include "core/platform/posix/InstanceLock.h"
 #include "core/platform/posix/ProcessHardening.h"
+#include "core/platform/posix/UserFolders.h"
 #include "core/platform/qt/DisplayCheck.h"
 #include "core/platform/qt/QtPlatform.h"
 
 #include <QApplication>
-
-#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -15,15 +14,11 @@ int main(int argc, char *argv[])
     // supported system gives) leaves the run as safe as the system's own settings make it.
     kv::posix::hardenProcess();
     kv::DisplayCheck display(argc, argv);
-    if (const auto missing = display.beforeStart()) {
-        std::fprintf(stderr, "%s\n", missing->c_str());
+    if (kv::DisplayCheck::refuses(display.beforeStart()))
         return 1;
-    }
     QApplication app(display.argc(), display.argv());
-    if (const auto missing = display.afterStart()) {
-        std::fprintf(stderr, "%s\n", missing->c_str());
+    if (kv::DisplayCheck::refuses(display.afterStart()))
         return 1;
-    }
     // The name is also the class of every window (on Wayland, through the desktop file name, their
     // app id), by which any running Keyvane knows a window of Keyvane's own and never types into it.
     const QString windowClass = QString::fromLatin1(kv::kKeyvaneWindowClass.data(),
@@ -35,7 +30,7 @@ int main(int argc, char *argv[])
     // visible box closing then must not end the run.
     QApplication::setQuitOnLastWindowClosed(false);
     // Held for the whole run: a Keyvane started after this one learns that this one runs.
-    const kv::posix::InstanceLock instances(kv::posix::InstanceLock::runtimeFolder());
+    const kv::posix::InstanceLock instances(kv::posix::runtimeFolder());
     kv::QtPlatform desktop(QStringLiteral("Keyvane"), instances.othersRunning());
     kv::setPlatform(&desktop.platform());
 

@@ -1,20 +1,18 @@
 #include "core/platform/qt/DesktopHotkeyListener.h"
+#include "core/platform/qt/DisplayCheck.h"
 #include "core/platform/qt/QtPlatform.h"
 #include "setup/Disclaimer_frm.h"
 
 #include <QApplication>
 
-#include <cstdio>
-
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fputs("Keyvane Setup needs a desktop: no display is set (DISPLAY is empty).\n",
-                   stderr);
+    kv::DisplayCheck display(argc, argv, "Keyvane Setup");
+    if (kv::DisplayCheck::refuses(display.beforeStart()))
         return 1;
-    }
-    QApplication app(argc, argv);
+    QApplication app(display.argc(), display.argv());
+    if (kv::DisplayCheck::refuses(display.afterStart()))
+        return 1;
     QApplication::setApplicationName(QStringLiteral("Keyvane Setup"));
     // On Wayland the app id, which desktops such as GNOME show as the program's name while no
     // desktop entry names it; without it they show the file name "setup".

@@ -1,9 +1,9 @@
 #include "core/InstallerTemp.h"
 
 #include "core/platform/posix/UniqueFd.h"
+#include "core/platform/posix/UserFolders.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 
 #include <fcntl.h>
@@ -25,10 +25,8 @@ bool sameFile(const struct stat &a, const struct stat &b)
 
 std::filesystem::path InstallerTempFolder()
 {
-    // A relative or empty XDG_RUNTIME_DIR is invalid by the base-directory rules; ignore it.
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/')
-        return std::filesystem::path(runtime) / kTempFolderName;
+    if (const auto runtime = posix::runtimeFolder())
+        return *runtime / kTempFolderName;
     return std::filesystem::path("/tmp")
         / (std::string(kTempFolderName) + "-" + std::to_string(::getuid()));
 }

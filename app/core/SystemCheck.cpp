@@ -1,6 +1,7 @@
 #include "core/SystemCheck.h"
 
 #include "core/platform/Platform.h"
+#include "core/platform/SessionKind.h"
 
 namespace kv {
 
@@ -47,9 +48,7 @@ QString UnsupportedReason()
 
 QString SupportedSystemsText()
 {
-    return QStringLiteral(
-        "Linux on X11; on Wayland: GNOME, KDE Plasma, sway, Hyprland, river, labwc, "
-        "wayfire");
+    return QString::fromStdString(supportedSystemsText());
 }
 
 } // namespace kv

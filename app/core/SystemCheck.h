@@ -16,7 +16,8 @@ std::string GetOSName(std::uint32_t platformId, std::uint32_t major, std::uint32
 // into other windows. The start-up sequence shows UnknownOS_frm and ends the program otherwise.
 bool SystemSupported();
 
-// The systems this build supports, as the unsupported-system window lists them.
+// The systems this build supports, as the unsupported-system window lists them (from the
+// session decision's own table).
 QString SupportedSystemsText();
 
 // Why this desktop is not supported, as far as the keystroke sender can tell (a Wayland

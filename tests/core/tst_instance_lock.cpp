@@ -3,6 +3,7 @@
 // started, a link or FIFO in the lock's place) makes it believe so, or is followed.
 
 #include "core/platform/posix/InstanceLock.h"
+#include "core/platform/posix/UserFolders.h"
 
 #include <QFile>
 #include <QProcess>
@@ -195,7 +196,7 @@ private slots:
         QFETCH(QString, expected);
         const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", value);
-        const auto folder = InstanceLock::runtimeFolder();
+        const auto folder = kv::posix::runtimeFolder();
         qputenv("XDG_RUNTIME_DIR", before);
         QCOMPARE(folder ? QString::fromStdString(folder->string()) : QString(), expected);
     }

@@ -13,8 +13,15 @@
 
 using kv::test::DesktopEvent;
 
-class TestSystemCheck : public QObject
-{
+namespace {
+
+// Every desktop family the build types on, as the window lists them.
+const QString kSupportedSystems = QStringLiteral(
+    "Linux on X11; on Wayland: GNOME, KDE Plasma, sway, Hyprland, river, labwc, wayfire");
+
+} // namespace
+
+class TestSystemCheck : public QObject {
     Q_OBJECT
 
 private slots:
@@ -112,7 +119,7 @@ private slots:
         QStringList expected {
             QString::number(Qt::ApplicationModal), QStringLiteral("Unknown OS Error 32"),
             QStringLiteral("Keyvane was designed to work on the following operating systems:"),
-            kv::SupportedSystemsText(), QStringLiteral("&Ok")};
+            kSupportedSystems, QStringLiteral("&Ok")};
         if (!reason.isEmpty())
             expected << reason;
         QCOMPARE(seen, expected);

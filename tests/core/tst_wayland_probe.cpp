@@ -129,7 +129,6 @@ private slots:
         Session session;
         QVERIFY2(returns<Session>([] { return probeSession(KV_PROGRAM_FOLDER); }, session),
                  "the start waited on a compositor that never answers");
-        QCOMPARE(session.kind, SessionKind::WaylandUnusable);
         QCOMPARE(session.sender, SenderKind::None);
         const QString reason = QString::fromStdString(session.unusableReason);
         QVERIFY2(reason.contains(QStringLiteral("\"mute-1\"")), qPrintable(reason));

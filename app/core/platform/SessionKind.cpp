@@ -11,6 +11,51 @@ namespace kv {
 
 namespace {
 
+// The display servers a family of desktops runs on.
+enum class Server { X11, Wayland, Either };
+
+// One family of desktops: the names it goes by, how the unsupported-system window lists it,
+// and what it gets where it runs. This table is the only place that tells desktops apart; a
+// desktop that needs something of its own gets a row here.
+struct Family {
+    // Names in XDG_CURRENT_DESKTOP (case ignored); none: any desktop the other rows do not name.
+    std::array<std::string_view, 5> names;
+    bool variantsToo; // "GNOME-Classic", "GNOME-Flashback" count as "GNOME"
+    Server server;
+    std::string_view listedAs; // in the supported-systems text; empty: not listed
+    HotkeyKind hotkey;
+    // Where keys go through the desktop portal: the guard it can have, and the layout source.
+    FocusGuardKind portalGuard;
+    LayoutSource layout;
+};
+
+// Named rows first: a name is looked up in table order. On an X11 session GNOME and KDE still
+// run their own shortcut services, which would compete with the listener for the same key, so
+// their hotkey is the desktop's on either server.
+// clang-format off
+constexpr std::array<Family, 6> kFamilies {{
+    {{"GNOME"}, true, Server::Either, "GNOME",
+     HotkeyKind::GSettings, FocusGuardKind::None, LayoutSource::LastForShortcutsOnly},
+    {{"KDE"}, false, Server::Either, "KDE Plasma",
+     HotkeyKind::KGlobalAccel, FocusGuardKind::KWinScript, LayoutSource::KWinActive},
+    {{"sway"}, false, Server::Wayland, "sway",
+     HotkeyKind::SwayBinding, FocusGuardKind::None, LayoutSource::KeymapGroup},
+    // The rest of the wlroots family: the user binds the key.
+    {{"Hyprland", "river", "labwc", "wayfire", "wlroots"}, false, Server::Wayland,
+     "Hyprland, river, labwc, wayfire",
+     HotkeyKind::None, FocusGuardKind::None, LayoutSource::KeymapGroup},
+    {{}, false, Server::X11, "Linux on X11",
+     HotkeyKind::Listener, FocusGuardKind::None, LayoutSource::KeymapGroup},
+    // Another Wayland compositor (weston, say): typed into only if it offers a way.
+    {{}, false, Server::Wayland, {},
+     HotkeyKind::None, FocusGuardKind::None, LayoutSource::KeymapGroup},
+}};
+// clang-format on
+
+// The row a sway socket names when XDG_CURRENT_DESKTOP names nothing (sway started from a
+// console).
+constexpr std::size_t kSwayRow = 2;
+
 bool sameLetters(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -19,52 +64,71 @@ bool sameLetters(std::string_view a, std::string_view b)
            });
 }
 
-bool startsWithLetters(std::string_view text, std::string_view prefix)
+bool goesBy(const Family &family, std::string_view name)
 {
-    return text.size() >= prefix.size() && sameLetters(text.substr(0, prefix.size()), prefix);
+    return std::any_of(family.names.begin(), family.names.end(), [&](std::string_view own) {
+        if (own.empty())
+            return false;
+        const bool variant = family.variantsToo && name.size() > own.size();
+        return sameLetters(variant ? name.substr(0, own.size()) : name, own);
+    });
 }
 
-// One name of XDG_CURRENT_DESKTOP's list; Other for a name no row depends on.
-Desktop desktopNamed(std::string_view name)
+// The first family XDG_CURRENT_DESKTOP's list names, else the one a sway socket names.
+const Family *namedFamily(const SessionFacts &facts)
 {
-    // GNOME and its variants ("GNOME-Classic", "GNOME-Flashback"; Ubuntu lists "ubuntu:GNOME").
-    if (startsWithLetters(name, "GNOME"))
-        return Desktop::Gnome;
-    if (sameLetters(name, "KDE"))
-        return Desktop::Kde;
-    if (sameLetters(name, "sway"))
-        return Desktop::Sway;
-    constexpr std::array<std::string_view, 5> wlroots {"Hyprland", "river", "labwc", "wayfire",
-                                                       "wlroots"};
-    if (std::any_of(wlroots.begin(), wlroots.end(),
-                    [&](std::string_view known) { return sameLetters(name, known); }))
-        return Desktop::Wlroots;
-    return Desktop::Other;
-}
-
-HotkeyKind waylandHotkey(Desktop desktop)
-{
-    switch (desktop) {
-    case Desktop::Sway:
-        return HotkeyKind::SwayBinding;
-    case Desktop::Gnome:
-        return HotkeyKind::GSettings;
-    case Desktop::Kde:
-        return HotkeyKind::KGlobalAccel;
-    case Desktop::Wlroots:
-    case Desktop::Other:
-        break;
+    std::string_view list = facts.currentDesktop;
+    while (!list.empty()) {
+        const std::size_t colon = std::min(list.find(':'), list.size());
+        const std::string_view name = list.substr(0, colon);
+        for (const Family &family : kFamilies)
+            if (goesBy(family, name))
+                return &family;
+        list.remove_prefix(std::min(colon + 1, list.size()));
     }
-    return HotkeyKind::None;
+    return facts.swaySocket.empty() ? nullptr : &kFamilies[kSwayRow];
+}
+
+bool runsOn(const Family &family, Server server)
+{
+    return family.server == server || family.server == Server::Either;
+}
+
+// The named family where it runs on this server, else the row for any other desktop there.
+const Family &familyOf(const SessionFacts &facts, Server server)
+{
+    if (const Family *named = namedFamily(facts); named && runsOn(*named, server))
+        return *named;
+    return *std::find_if(kFamilies.begin(), kFamilies.end(), [server](const Family &family) {
+        return family.names.front().empty() && family.server == server;
+    });
+}
+
+Session x11Session(const SessionFacts &facts)
+{
+    Session session;
+    session.hotkey = familyOf(facts, Server::X11).hotkey;
+    session.x11Display = facts.x11Display;
+    session.swaySocket = facts.swaySocket;
+    return session;
 }
 
 Session unusable(Session session, std::string reason)
 {
-    session.kind = SessionKind::WaylandUnusable;
     session.sender = SenderKind::None;
     session.focusGuard = FocusGuardKind::None;
+    session.titleKnown = false;
     session.unusableReason = std::move(reason);
     return session;
+}
+
+std::string unreachableReason(const SessionFacts &facts)
+{
+    const std::string name = facts.waylandDisplay.empty() ? "wayland-0" : facts.waylandDisplay;
+    return "Keyvane cannot reach the Wayland display \"" + name
+        + "\" of this session: it cannot be connected to, or it did not answer within "
+        + std::to_string(wayland::WaylandGlobals::kAnswerWithin.count() / 1000)
+        + " seconds. So Keyvane cannot type into other programs.";
 }
 
 } // namespace
@@ -78,67 +142,54 @@ bool isWaylandSession(const SessionFacts &facts)
     return !facts.waylandDisplay.empty() || sameLetters(facts.sessionType, "wayland");
 }
 
-Desktop desktopOf(const SessionFacts &facts)
-{
-    std::string_view list = facts.currentDesktop;
-    while (!list.empty()) {
-        const std::size_t colon = std::min(list.find(':'), list.size());
-        const Desktop named = desktopNamed(list.substr(0, colon));
-        if (named != Desktop::Other)
-            return named;
-        list.remove_prefix(std::min(colon + 1, list.size()));
-    }
-    return facts.swaySocket.empty() ? Desktop::Other : Desktop::Sway;
-}
-
 Session decideSession(const SessionFacts &facts)
 {
-    Session session;
-    session.desktop = desktopOf(facts);
-    // On an X11 session GNOME and KDE still run their own shortcuts, which would compete with
-    // the listener for the same key: the hotkey is the desktop's there too.
-    if (session.desktop == Desktop::Gnome || session.desktop == Desktop::Kde)
-        session.hotkey = waylandHotkey(session.desktop);
     if (!isWaylandSession(facts))
-        return session;
+        return x11Session(facts);
+    // A Wayland display that cannot be reached beside an X display that is named: a stale
+    // variable in an X session, most likely. X11 is what works there.
+    if (facts.waylandModuleError.empty() && !facts.waylandConnected && !facts.x11Display.empty())
+        return x11Session(facts);
 
-    if (!facts.waylandModuleError.empty()) {
-        session.hotkey = waylandHotkey(session.desktop);
+    const Family &family = familyOf(facts, Server::Wayland);
+    Session session;
+    session.hotkey = family.hotkey;
+    session.x11Display = facts.x11Display;
+    session.waylandDisplay = facts.waylandDisplay;
+    session.swaySocket = facts.swaySocket;
+    if (!facts.waylandModuleError.empty())
         return unusable(session, facts.waylandModuleError);
-    }
-    if (!facts.waylandConnected && !facts.x11Display.empty()) {
-        // A Wayland display that cannot be reached beside an X display that is named: a stale
-        // variable in an X session, most likely. X11 is what works there.
-        return session;
-    }
-    session.hotkey = waylandHotkey(session.desktop);
-    if (!facts.waylandConnected) {
-        const std::string name = facts.waylandDisplay.empty() ? "wayland-0" : facts.waylandDisplay;
-        return unusable(session,
-                        "Keyvane cannot reach the Wayland display \"" + name
-                            + "\" of this session: it cannot be connected to, or it did not "
-                              "answer within "
-                            + std::to_string(wayland::WaylandGlobals::kAnswerWithin.count() / 1000)
-                            + " seconds. So Keyvane cannot type into other programs.");
-    }
+    if (!facts.waylandConnected)
+        return unusable(session, unreachableReason(facts));
     if (facts.virtualKeyboard) {
-        session.kind = SessionKind::WaylandVirtualKeyboard;
         session.sender = SenderKind::VirtualKeyboard;
         session.focusGuard
             = facts.foreignToplevels ? FocusGuardKind::ForeignToplevel : FocusGuardKind::None;
-        return session;
-    }
-    if (facts.remoteDesktopPortal) {
-        session.kind = SessionKind::WaylandPortal;
+    } else if (facts.remoteDesktopPortal) {
         session.sender = SenderKind::Portal;
-        session.focusGuard
-            = session.desktop == Desktop::Kde ? FocusGuardKind::KWinScript : FocusGuardKind::None;
-        return session;
+        session.focusGuard = family.portalGuard;
+        session.layout = family.layout;
+    } else {
+        return unusable(session,
+                        "This Wayland desktop lets no program type into other programs: its "
+                        "compositor offers no virtual keyboard (zwp_virtual_keyboard_v1), and no "
+                        "desktop portal offers remote desktop input.");
     }
-    return unusable(session,
-                    "This Wayland desktop lets no program type into other programs: its "
-                    "compositor offers no virtual keyboard (zwp_virtual_keyboard_v1), and no "
-                    "desktop portal offers remote desktop input.");
+    session.titleKnown = session.focusGuard != FocusGuardKind::None;
+    return session;
+}
+
+std::string supportedSystemsText()
+{
+    std::string x11;
+    std::string wayland;
+    for (const Family &family : kFamilies) {
+        if (family.listedAs.empty())
+            continue;
+        std::string &list = family.server == Server::X11 ? x11 : wayland;
+        list += (list.empty() ? "" : ", ") + std::string(family.listedAs);
+    }
+    return x11 + "; on Wayland: " + wayland;
 }
 
 } // namespace kv

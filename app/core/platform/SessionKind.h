@@ -4,24 +4,6 @@
 
 namespace kv {
 
-// The desktop the session belongs to, as far as the ways of typing, guarding the focus and
-// registering the hotkey differ between desktops.
-enum class Desktop {
-    Other,
-    Gnome,
-    Kde,
-    Sway,
-    Wlroots, // another compositor of the wlroots family: Hyprland, river, labwc, wayfire
-};
-
-// How keystrokes reach other programs on this session; every later choice reads from it.
-enum class SessionKind {
-    X11, // an X11 session: XTest on the X display
-    WaylandVirtualKeyboard, // a Wayland compositor that offers zwp_virtual_keyboard_v1
-    WaylandPortal, // a Wayland desktop reached through the desktop portal's RemoteDesktop
-    WaylandUnusable, // a Wayland desktop that offers no way to type into other programs
-};
-
 enum class SenderKind { None, XTest, VirtualKeyboard, Portal };
 
 enum class FocusGuardKind {
@@ -39,6 +21,14 @@ enum class HotkeyKind {
     KGlobalAccel, // KDE's global shortcut of the desktop entry's launch action
 };
 
+// Which layout of the desktop's keymap is in use, where keys are looked up in that keymap (the
+// portal's sender types the desktop's own keycodes).
+enum class LayoutSource {
+    KeymapGroup, // the group the seat's keymap itself says is in effect
+    KWinActive, // KWin tells the active layout; the keymap's group stays at the first
+    LastForShortcutsOnly, // the keymap's last layout is GNOME Shell's own, for shortcuts only
+};
+
 // The plain facts the decision is made from. The environment is always read; the Wayland facts
 // are asked of the compositor only on a Wayland session (see SessionProbe).
 struct SessionFacts {
@@ -47,6 +37,8 @@ struct SessionFacts {
     std::string x11Display; // DISPLAY
     std::string currentDesktop; // XDG_CURRENT_DESKTOP, a colon-separated list
     std::string swaySocket; // SWAYSOCK
+    // QT_QPA_PLATFORM: the toolkit platform the user chose; empty leaves it to the program.
+    std::string toolkitPlatform;
     // Why the program's Wayland support could not be loaded; empty when it was.
     std::string waylandModuleError;
     // Asked of the compositor.
@@ -57,14 +49,23 @@ struct SessionFacts {
     bool remoteDesktopPortal = false; // org.freedesktop.portal.RemoteDesktop is offered
 };
 
+// Everything later code needs to know about the desktop, so that no other code looks at the
+// environment or names a desktop. The defaults are an X11 session's.
 struct Session {
-    SessionKind kind = SessionKind::X11;
-    Desktop desktop = Desktop::Other;
     SenderKind sender = SenderKind::XTest;
     FocusGuardKind focusGuard = FocusGuardKind::X11Focus;
     HotkeyKind hotkey = HotkeyKind::Listener;
-    // Why nothing can be typed here, in the user's words; empty unless the kind is
-    // WaylandUnusable.
+    // Read by the portal's sender only; the others type through a keymap of their own or the X
+    // server's.
+    LayoutSource layout = LayoutSource::KeymapGroup;
+    // Whether the window the keys are meant for tells its title (to preselect its entry).
+    bool titleKnown = true;
+    // The displays later code opens, as the session names them; empty for the default.
+    std::string x11Display;
+    std::string waylandDisplay; // empty unless the session is a Wayland one
+    // sway's IPC socket, where the session names one.
+    std::string swaySocket;
+    // Why nothing can be typed here, in the user's words; empty where keys can be typed.
     std::string unusableReason;
 };
 
@@ -73,10 +74,12 @@ struct Session {
 // environment alone, so it never pays for a connection to a compositor.
 bool isWaylandSession(const SessionFacts &facts);
 
-// The desktop named by the facts (XDG_CURRENT_DESKTOP, else a sway socket).
-Desktop desktopOf(const SessionFacts &facts);
-
-// The one decision of which sender, focus guard and hotkey registration this session gets.
+// The one decision of which sender, focus guard, hotkey registration and layout source this
+// session gets; every later choice reads from it.
 Session decideSession(const SessionFacts &facts);
+
+// The systems this build types on, as the unsupported-system window lists them: the same
+// table the decision reads.
+std::string supportedSystemsText();
 
 } // namespace kv

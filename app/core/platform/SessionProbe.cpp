@@ -25,6 +25,7 @@ SessionFacts environmentFacts()
     facts.x11Display = variable("DISPLAY");
     facts.currentDesktop = variable("XDG_CURRENT_DESKTOP");
     facts.swaySocket = variable("SWAYSOCK");
+    facts.toolkitPlatform = variable("QT_QPA_PLATFORM");
     return facts;
 }
 

@@ -6,7 +6,8 @@
 
 namespace kv {
 
-// The facts the environment gives: no connection is made.
+// The facts the environment gives: no connection is made. The only reader of desktop facts
+// from the environment.
 SessionFacts environmentFacts();
 
 // Decides this process's session. An X11 session is decided from the environment alone; on a

@@ -1,10 +1,11 @@
 #include "core/platform/posix/AtomicFile.h"
 
 #include "core/platform/posix/UniqueFd.h"
+#include "core/platform/posix/UserFolders.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <cstdlib> // mkostemp
 #include <system_error>
 
 #include <dirent.h>
@@ -345,13 +346,12 @@ bool Writer::putBack(int fd, std::string_view old, std::size_t changed)
 // user's runtime folder (which lasts until the session ends). Empty when neither takes it.
 fs::path Writer::keepCopy(std::string_view old) const
 {
-    for (const char *variable : {"HOME", "XDG_RUNTIME_DIR"}) {
-        const char *folder = std::getenv(variable);
-        if (!folder || folder[0] != '/')
+    for (const auto &folder : {homeFolder(), runtimeFolder()}) {
+        if (!folder)
             continue;
-        std::string name = (fs::path(folder)
-                            / (m_result.path.filename().string() + ".before-failed-save-XXXXXX"))
-                               .string();
+        std::string name
+            = (*folder / (m_result.path.filename().string() + ".before-failed-save-XXXXXX"))
+                  .string();
         UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
         if (!fd.valid())
             continue;

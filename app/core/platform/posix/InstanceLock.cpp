@@ -2,7 +2,6 @@
 
 #include "core/platform/posix/UniqueFd.h"
 
-#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,14 +87,6 @@ InstanceLock::~InstanceLock()
 {
     if (m_fd >= 0)
         ::close(m_fd);
-}
-
-std::optional<std::filesystem::path> InstanceLock::runtimeFolder()
-{
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || runtime[0] != '/')
-        return std::nullopt;
-    return std::filesystem::path(runtime);
 }
 
 } // namespace kv::posix

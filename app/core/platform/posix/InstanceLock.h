@@ -28,10 +28,6 @@ public:
     InstanceLock(const InstanceLock &) = delete;
     InstanceLock &operator=(const InstanceLock &) = delete;
 
-    // $XDG_RUNTIME_DIR when it is set and absolute (the base-directory rules call anything else
-    // invalid).
-    static std::optional<std::filesystem::path> runtimeFolder();
-
     // Whether this run holds the lock (false when the folder is missing or not private, or the
     // file cannot be made).
     bool held() const { return m_fd >= 0; }

@@ -1,9 +1,11 @@
 #include "core/platform/qt/DisplayCheck.h"
 
+#include "core/platform/SessionProbe.h"
+
 #include <QGuiApplication>
 #include <QMessageLogContext>
 
-#include <cstdlib>
+#include <cstdio>
 #include <mutex>
 
 namespace kv {
@@ -14,12 +16,6 @@ namespace {
 char kPlatformOption[] = "-platform";
 char kPlatforms[] = "xcb;offscreen";
 constexpr char kFallback[] = "offscreen";
-
-bool isSet(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value && *value;
-}
 
 // The toolkit's messages while it starts; it may log from its own threads.
 struct HeldMessage {
@@ -64,8 +60,10 @@ void hold(QtMsgType type, const QMessageLogContext &context, const QString &text
 
 } // namespace
 
-DisplayCheck::DisplayCheck(int argc, char **argv)
-    : m_argc(argc)
+DisplayCheck::DisplayCheck(int argc, char **argv, std::string program)
+    : m_program(std::move(program))
+    , m_facts(environmentFacts())
+    , m_argc(argc)
     , m_argv(argv, argv + argc)
 {
     m_argv.push_back(nullptr);
@@ -78,11 +76,10 @@ DisplayCheck::~DisplayCheck()
 
 std::optional<std::string> DisplayCheck::beforeStart()
 {
-    if (isSet("QT_QPA_PLATFORM") || isSet("WAYLAND_DISPLAY"))
+    if (!m_facts.toolkitPlatform.empty() || !m_facts.waylandDisplay.empty())
         return std::nullopt;
-    if (!isSet("DISPLAY"))
-        return std::string("Keyvane needs a graphical desktop: no display was found (DISPLAY is "
-                           "not set).");
+    if (m_facts.x11Display.empty())
+        return m_program + " needs a graphical desktop: no display was found (DISPLAY is not set).";
     m_fallback = true;
     m_argv.insert(m_argv.begin() + 1, {kPlatformOption, kPlatforms});
     m_argc += 2;
@@ -102,8 +99,15 @@ std::optional<std::string> DisplayCheck::afterStart()
     release(opened);
     if (opened)
         return std::nullopt;
-    return "Keyvane needs a graphical desktop: the display " + std::string(std::getenv("DISPLAY"))
+    return m_program + " needs a graphical desktop: the display " + m_facts.x11Display
         + " cannot be opened.";
+}
+
+bool DisplayCheck::refuses(const std::optional<std::string> &line)
+{
+    if (line)
+        std::fprintf(stderr, "%s\n", line->c_str());
+    return line.has_value();
 }
 
 void DisplayCheck::release(bool passHeldOn)

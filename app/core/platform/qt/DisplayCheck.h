@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/SessionKind.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,10 +16,11 @@ namespace kv {
 // when the display opened, dropped for the one line that says why when it did not.
 //
 // Use: beforeStart(); the toolkit's application object made from argc() and argv(); then
-// afterStart(). One check at a time.
+// afterStart(). One check at a time. Both programs start through it; program names the one
+// that starts in its lines.
 class DisplayCheck {
 public:
-    DisplayCheck(int argc, char **argv);
+    DisplayCheck(int argc, char **argv, std::string program = "Keyvane");
     ~DisplayCheck();
     DisplayCheck(const DisplayCheck &) = delete;
     DisplayCheck &operator=(const DisplayCheck &) = delete;
@@ -36,9 +39,15 @@ public:
     // else nullopt. Passes the held messages on, or drops them.
     std::optional<std::string> afterStart();
 
+    // Writes the line, where there is one, to standard error; true when there was one, and the
+    // program then ends with status 1.
+    static bool refuses(const std::optional<std::string> &line);
+
 private:
     void release(bool passHeldOn);
 
+    std::string m_program;
+    SessionFacts m_facts;
     bool m_fallback = false;
     bool m_holding = false;
     int m_argc;

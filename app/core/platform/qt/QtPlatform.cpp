@@ -47,11 +47,10 @@ public:
 
 // On an X11 session keystrokes go through X11 where a display is named; without one the sender
 // reports itself unavailable, which makes the program show its unsupported-system window.
-std::optional<std::string> x11Display()
+std::optional<std::string> x11Display(const Session &session)
 {
-    if (QGuiApplication::platformName() == QLatin1String("xcb")
-        || !qEnvironmentVariableIsEmpty("DISPLAY"))
-        return std::string();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") || !session.x11Display.empty())
+        return session.x11Display;
     return std::nullopt;
 }
 
@@ -120,13 +119,13 @@ std::unique_ptr<KeystrokeSender> makePortalSender(const Session &session, Progra
         .tokenFile = folder.programFolder() / "RemoteDesktop.token",
         .focusKnown = session.focusGuard == FocusGuardKind::KWinScript,
         .readKeymap =
-            [programFolder = folder.programFolder()] {
-                return wayland_module::readSeatKeymap(programFolder,
-                                                      environmentFacts().waylandDisplay);
+            [programFolder = folder.programFolder(), display = session.waylandDisplay] {
+                return wayland_module::readSeatKeymap(programFolder, display);
             },
-        .activeLayout
-        = session.desktop == Desktop::Kde ? std::function(kde::kwinActiveLayout) : nullptr,
-        .lastLayoutForShortcutsOnly = session.desktop == Desktop::Gnome,
+        .activeLayout = session.layout == LayoutSource::KWinActive
+            ? std::function(kde::kwinActiveLayout)
+            : nullptr,
+        .lastLayoutForShortcutsOnly = session.layout == LayoutSource::LastForShortcutsOnly,
         .capsLocked = [&capsLock] { return capsLock.capsLocked(); },
         .otherKeyvaneRunning = otherKeyvaneRunning});
 }
@@ -138,7 +137,7 @@ Typing makeTyping(const Session &session, ProgramFolder &folder, bool otherKeyva
 {
     Typing typing;
     if (session.sender == SenderKind::XTest || session.focusGuard == FocusGuardKind::X11Focus)
-        typing.x11 = std::make_unique<x11::X11Connection>(x11Display(), toolkitConnection());
+        typing.x11 = std::make_unique<x11::X11Connection>(x11Display(session), toolkitConnection());
     typing.focus = makeGuard(session, typing.x11.get());
     switch (session.sender) {
     case SenderKind::XTest:
@@ -148,7 +147,7 @@ Typing makeTyping(const Session &session, ProgramFolder &folder, bool otherKeyva
         // The session was decided with the module loaded.
         const auto &module = wayland_module::load(folder.programFolder());
         FocusGuard *guard = nullptr;
-        typing.keys.reset(module.makeSender(environmentFacts().waylandDisplay.c_str(),
+        typing.keys.reset(module.makeSender(session.waylandDisplay.c_str(),
                                             ownAppId().c_str(), &guard));
         std::unique_ptr<FocusGuard> toplevels(guard);
         if (session.focusGuard == FocusGuardKind::ForeignToplevel)

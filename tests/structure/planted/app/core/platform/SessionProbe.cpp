@@ -1,0 +1,1 @@
+const char *socket = std::getenv("SWAYSOCK");

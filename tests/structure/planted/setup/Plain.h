@@ -1,0 +1,2 @@
+extern char **environ;
+inline const char *desktop = "GNOME-Classic";
