@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
 
     // The window that had the focus when the shortcut started us is where a send types; note it
     // before any window of ours can take the focus.
-    desktop.platform().keys().rememberFocus();
+    desktop.platform().focus().remember();
 
     // The window attaches its editing and Send handlers itself, once the start-up sequence
     // needs them.

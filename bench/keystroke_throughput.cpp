@@ -15,7 +15,11 @@
 #include "TargetWindow.h"
 #include "XDesktop.h"
 
+#include "core/platform/wayland/CompositorConnection.h"
+#include "core/platform/wayland/ToplevelFocusGuard.h"
 #include "core/platform/wayland/VirtualKeyboardSender.h"
+#include "core/platform/x11/X11Connection.h"
+#include "core/platform/x11/X11FocusGuard.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 #include "store/Cp1252.h"
 
@@ -61,8 +65,8 @@ std::string braced(const std::string &text)
 
 // Types the mixed text through the sender into the target, as often as the state asks;
 // guarded, as a send types for the window it remembered (the focus looked at before every key).
-void typeInto(benchmark::State &state, kv::KeystrokeSender &sender, kv::e2e::TargetWindow &target,
-              bool guarded)
+void typeInto(benchmark::State &state, kv::KeystrokeSender &sender, kv::FocusGuard &guard,
+              kv::e2e::TargetWindow &target, bool guarded)
 {
     const std::string text = mixedText();
     const std::string keys = braced(text);
@@ -72,12 +76,13 @@ void typeInto(benchmark::State &state, kv::KeystrokeSender &sender, kv::e2e::Tar
             state.SkipWithError("target window lost");
             return;
         }
+        kv::KeystrokeSender::Options options;
         if (guarded) {
-            sender.rememberFocus();
-            sender.setFocusGuarded(true);
+            guard.remember();
+            options.guard = &guard;
         }
         const auto start = std::chrono::steady_clock::now();
-        if (!sender.sendKeys(keys)) {
+        if (sender.send(keys, options) != kv::KeystrokeSender::Sent::All) {
             state.SkipWithError("sender refused the text");
             return;
         }
@@ -108,8 +113,10 @@ void keystrokeThroughput(benchmark::State &state, const char *layout, bool guard
         state.SkipWithError("setxkbmap failed");
         return;
     }
-    kv::x11::X11KeystrokeSender sender {g_desktop->display().toStdString()};
-    typeInto(state, sender, *g_target, guarded);
+    kv::x11::X11Connection connection {g_desktop->display().toStdString()};
+    kv::x11::X11FocusGuard guard {connection};
+    kv::x11::X11KeystrokeSender sender {connection};
+    typeInto(state, sender, guard, *g_target, guarded);
 }
 
 // The user's layout is the driver keyboard's; the sender's keymap is its own either way.
@@ -124,10 +131,11 @@ void swayThroughput(benchmark::State &state, const char *layout, bool guarded)
         return;
     }
     // A sender per benchmark, as per run of Keyvane: its keyboard is made at the first send.
-    kv::wayland::VirtualKeyboardSender sender(
-        g_sway->environment().value(QStringLiteral("WAYLAND_DISPLAY")).toStdString(),
-        "keystroke_throughput");
-    typeInto(state, sender, *g_swayTarget, guarded);
+    const auto connection = std::make_shared<kv::wayland::CompositorConnection>(
+        g_sway->environment().value(QStringLiteral("WAYLAND_DISPLAY")).toStdString());
+    kv::wayland::ToplevelFocusGuard guard(connection, "keystroke_throughput");
+    kv::wayland::VirtualKeyboardSender sender(connection);
+    typeInto(state, sender, guard, *g_swayTarget, guarded);
 }
 
 } // namespace

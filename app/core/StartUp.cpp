@@ -24,7 +24,7 @@ namespace {
 // first (also where the desktop tells no title).
 int entryForTarget(const std::vector<std::string> &lines)
 {
-    const std::string title = platform().keys().rememberedTitle();
+    const std::string title = platform().focus().rememberedTitle();
     if (title.empty())
         return 0;
     std::vector<std::string_view> descriptions;

@@ -37,12 +37,12 @@ std::string GetOSName(std::uint32_t platformId, std::uint32_t major, std::uint32
 
 bool SystemSupported()
 {
-    return platform().keys().available();
+    return bool(platform().keys().available());
 }
 
 QString UnsupportedReason()
 {
-    return QString::fromStdString(platform().keys().unavailableReason());
+    return QString::fromStdString(platform().keys().available().reason);
 }
 
 QString SupportedSystemsText()

@@ -71,7 +71,7 @@ void resetWindow(Password_frm &w)
     // A line break the toolkit still delivers to the description box is taken back; the box is
     // empty by the time the key arrives. Sent at once: the Enter that ran the action may still
     // be held, and waiting for it would freeze the window.
-    platform().keys().sendKeysNow("{BKSP}");
+    platform().keys().send("{BKSP}", {.guard = nullptr, .waitForHeldKeys = false});
     showState(w, FormState::Add);
     setListControlsEnabled(w, true);
     w.cmdProgram->hide();

@@ -167,7 +167,6 @@ void SendSequence::run()
         SendSequence &sequence;
         ~EndSend()
         {
-            platform().keys().setFocusGuarded(false);
             if (sequence.m_sendBegun)
                 platform().keys().endSend();
         }
@@ -216,7 +215,7 @@ void SendSequence::hideWindow()
     // The window manager hands the focus back to the window below; where it dropped it on
     // nothing, the remembered window gets it back.
     if (m_focusGuarded)
-        platform().keys().restoreFocus();
+        platform().focus().restore();
 }
 
 SendSequence::Step SendSequence::typeItem(const std::string &keys)
@@ -241,13 +240,13 @@ SendSequence::Step SendSequence::typeItem(const std::string &keys)
             return Step::Gone;
     }
     // A password must never land in a window the user did not start Keyvane from.
+    FocusGuard &focus = platform().focus();
     if (m_focusGuarded && !keys.empty()) {
-        KeystrokeSender &sender = platform().keys();
-        const char *stop = sender.rememberedNoWindow() ? kNoFocusText
-            : sender.rememberedOwnWindow()             ? kOwnWindowText
-            : sender.focusIsRemembered()               ? nullptr
-            : m_typed                                  ? focusLostText()
-                                                       : kFocusLostBeforeTypingText;
+        const char *stop = focus.rememberedNoWindow() ? kNoFocusText
+            : focus.rememberedOwnWindow()             ? kOwnWindowText
+            : focus.stillThere()                      ? nullptr
+            : m_typed                                 ? focusLostText()
+                                                      : kFocusLostBeforeTypingText;
         if (stop) {
             platform().msgBox(QString::fromLatin1(stop), MsgButtons::OK, MsgIcon::Exclamation,
                 QStringLiteral("Keyvane"));
@@ -255,14 +254,15 @@ SendSequence::Step SendSequence::typeItem(const std::string &keys)
         }
     }
     // The sender itself stops at the first stroke the remembered window would not get.
-    KeystrokeSender &sender = platform().keys();
-    sender.setFocusGuarded(m_focusGuarded);
-    const bool sent = sender.sendKeys(keys);
+    KeystrokeSender::Options options;
+    options.guard = m_focusGuarded ? &focus : nullptr;
+    const KeystrokeSender::Sent sent = platform().keys().send(keys, options);
     m_typed = m_typed || !keys.empty();
-    if (!sent) {
+    if (sent != KeystrokeSender::Sent::All) {
         // Part of the item may be typed: nothing more is, and the user is not left to think
         // the entry arrived whole.
-        const char *stop = sender.stoppedForFocus() ? focusLostText() : kNotTypedText;
+        const char *stop
+            = sent == KeystrokeSender::Sent::FocusLost ? focusLostText() : kNotTypedText;
         platform().msgBox(QString::fromLatin1(stop), MsgButtons::OK, MsgIcon::Exclamation,
             QStringLiteral("Keyvane"));
         return alive() ? Step::Finish : Step::Gone;

@@ -23,11 +23,11 @@ class Password_frm;
 //
 // A typed item goes only to the window that had the focus when Keyvane was started: until a
 // program is started, a web page opened or the user confirms "{@MSG_BOX@}" (after which the
-// window the user brought up is the target), the sequence checks before each typed item that the
-// remembered window still has the focus, and stops with a message when another window took it;
-// within an item the sender itself looks before every stroke (setFocusGuarded). When no window
-// had the focus at start, nothing is typed there at all: the keys would have no window they were
-// meant for. An item the sender could not type ends the send too, and the user is told.
+// window the user brought up is the target), the sequence asks the platform's focus guard before
+// each typed item whether the remembered window still has the focus, and stops with a message
+// when another window took it; within an item the sender asks the guard before every stroke.
+// When no window had the focus at start, nothing is typed there at all: the keys would have no
+// window they were meant for. An item the sender could not type ends the send too, and the user is told.
 class SendSequence : public QObject {
     Q_OBJECT
 public:

@@ -2,7 +2,7 @@
 // interface that runs each script it is given by answering as the script would (or otherwise,
 // as a row asks), beside a forging connection of the same user: only KWin's own answer to the
 // open question is believed.
-#include "core/platform/portal/KWinFocusGuard.h"
+#include "core/platform/kde/KWinFocusGuard.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -14,7 +14,7 @@
 #include <QThread>
 #include <QtTest>
 
-using kv::portal::KWinFocusGuard;
+using kv::kde::KWinFocusGuard;
 
 namespace {
 
@@ -198,10 +198,10 @@ private slots:
         KWinFocusGuard guard;
         answerWith(Answer::Honest, QStringLiteral("{first}"));
         guard.remember();
-        QVERIFY(!guard.rememberedNone());
-        QVERIFY(guard.isRemembered());
+        QVERIFY(!guard.rememberedNoWindow());
+        QVERIFY(guard.stillThere());
         answerWith(Answer::Honest, QStringLiteral("{second}"));
-        QVERIFY(!guard.isRemembered());
+        QVERIFY(!guard.stillThere());
     }
 
     // Whatever else answers names the remembered window, the active one is not known, and so
@@ -222,9 +222,9 @@ private slots:
         KWinFocusGuard guard;
         answerWith(Answer::Honest, QStringLiteral("{first}"));
         guard.remember();
-        QVERIFY(guard.isRemembered());
+        QVERIFY(guard.stillThere());
         answerWith(Answer(answer), QStringLiteral("{first}"));
-        QVERIFY(!guard.isRemembered());
+        QVERIFY(!guard.stillThere());
     }
 };
 

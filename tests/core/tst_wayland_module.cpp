@@ -71,7 +71,8 @@ private slots:
         // Nothing of the module is called: its entries are null or of another meaning.
         QVERIFY(!loaded.globals(""));
         QVERIFY(!loaded.readSeatKeymap(""));
-        QVERIFY(!loaded.makeSender("", ""));
+        kv::FocusGuard *guard = nullptr;
+        QVERIFY(!loaded.makeSender("", "", &guard));
         QCOMPARE(QString::fromStdString(loaded.error()),
                  "Keyvane's Wayland module " + QString::fromStdString(path.string()) + " "
                      + reason + ": install Keyvane again.");

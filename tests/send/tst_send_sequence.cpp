@@ -26,68 +26,9 @@ using Kind = test::DesktopEvent::Kind;
 namespace
 {
 
-// Notes on the timeline what the platform's own double does not: the focus hand-back and the
-// keys (as the double does), with a focus that can be lost after some checks.
-class FocusKeys : public KeystrokeSender
-{
-public:
-    explicit FocusKeys(test::ScriptedDesktop &d)
-        : m_d(d)
-    {
-    }
-    bool available() override { return true; }
-    bool sendKeys(std::string_view keys) override
-    {
-        m_stoppedForFocus = false;
-        QString text = QString::fromStdString(cp1252::toUtf8(keys));
-        if (traceGuard)
-            text += m_guarded ? " (guarded)" : " (unguarded)";
-        const bool fails = sendsBeforeFailure-- == 0;
-        m_d.record(test::desktopEvent(Kind::Keys, fails ? text + " (stopped)" : text));
-        m_stoppedForFocus = fails && failsForFocus;
-        return !fails;
-    }
-    bool sendKeysNow(std::string_view keys) override { return sendKeys(keys); }
-    void setFocusGuarded(bool guarded) override { m_guarded = guarded; }
-    bool stoppedForFocus() override { return m_stoppedForFocus; }
-    void rememberFocus() override { }
-    void restoreFocus() override { m_d.record(test::desktopEvent(Kind::Pump, "restore focus")); }
-    bool focusIsRemembered() override { return checksBeforeLoss < 0 || checksBeforeLoss-- > 0; }
-    bool rememberedNoWindow() override { return checksBeforeLoss == kNoWindow; }
-    bool rememberedOwnWindow() override { return checksBeforeLoss == kOwnWindow; }
-    // The send's texts as the sender is handed them, and its end (when traced).
-    std::string beginSend(const std::vector<std::string> &keyTexts) override
-    {
-        QStringList texts;
-        for (const std::string &keys : keyTexts)
-            texts << QString::fromStdString(cp1252::toUtf8(keys));
-        if (traceSends)
-            m_d.record(test::desktopEvent(Kind::Pump, "begin " + texts.join('|')));
-        return refusal;
-    }
-    void endSend() override
-    {
-        if (traceSends)
-            m_d.record(test::desktopEvent(Kind::Pump, "end"));
-    }
-    static constexpr int kNoWindow = -2;
-    static constexpr int kOwnWindow = -3;
-    // -1: the focus never moves; kNoWindow: no window had it; kOwnWindow: a Keyvane window had it
-    int checksBeforeLoss = -1;
-    bool traceSends = false;
-    std::string refusal; // what beginSend answers: empty to go ahead
-    // Texts typed whole before one the sender stops in (-1: none stops), and why it stops: the
-    // remembered window lost the focus, or the keys could not be typed.
-    int sendsBeforeFailure = -1;
-    bool failsForFocus = false;
-    bool traceGuard = false; // each text says whether the sender was guarding the focus
-    bool guarded() const { return m_guarded; }
-
-private:
-    test::ScriptedDesktop &m_d;
-    bool m_guarded = false;
-    bool m_stoppedForFocus = false;
-};
+// Where the focus was at start, in the focus-checks column beside the count of looks.
+constexpr int kNoWindow = -2;
+constexpr int kOwnWindow = -3;
 
 class AnsweringLauncher : public Launcher
 {
@@ -153,7 +94,7 @@ class TestSendSequence : public QObject
 
     QTemporaryDir m_folder;
     std::unique_ptr<test::ScriptedDesktop> m_desktop;
-    std::unique_ptr<FocusKeys> m_keys;
+    bool m_traceGuard = false; // each text says whether the sender was guarding the focus
     std::unique_ptr<AnsweringLauncher> m_launcher;
     std::unique_ptr<Platform> m_platform;
     Session m_session; // an X11 session unless a row says otherwise
@@ -188,7 +129,9 @@ class TestSendSequence : public QObject
                 lines << QString("wait %1").arg(e.ms);
                 break;
             case Kind::Keys:
-                lines << "keys " + e.text;
+                lines << "keys " + e.text
+                        + (m_traceGuard ? e.guarded ? " (guarded)" : " (unguarded)" : "")
+                        + (e.sent != KeystrokeSender::Sent::All ? " (stopped)" : "");
                 break;
             case Kind::StartProgram:
                 lines << "start " + e.text;
@@ -235,12 +178,11 @@ private slots:
     {
         m_platform.reset();
         m_desktop = std::make_unique<test::ScriptedDesktop>(m_folder.path().toStdString());
-        m_keys = std::make_unique<FocusKeys>(*m_desktop);
+        m_traceGuard = false;
         m_launcher = std::make_unique<AnsweringLauncher>(*m_desktop);
         m_visibility = std::make_unique<VisibilityLog>(*m_desktop);
         Platform &p = m_desktop->platform();
         Platform::Services services = p.services();
-        services.keys = m_keys.get();
         services.launcher = m_launcher.get();
         m_session = {};
         services.session = &m_session;
@@ -270,8 +212,8 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("urlFound");
         QTest::addColumn<QString>("answer"); // to the "Waiting ..." question
-        // Focus checks passed before the focus moves; -1 never; FocusKeys::kNoWindow: no window
-        // had the focus when Keyvane started.
+        // Focus checks passed before the focus moves; -1 never; kNoWindow: no window had the
+        // focus when Keyvane started; kOwnWindow: a Keyvane window had it.
         QTest::addColumn<int>("focusChecks");
         QTest::addColumn<QStringList>("expected");
 
@@ -395,7 +337,7 @@ private slots:
             << "me"
             << "pw"
             << "{@USER@}  {TAB}  {@PASSWORD@}"
-            << "" << true << "" << FocusKeys::kNoWindow
+            << "" << true << "" << kNoWindow
             << QStringList {"hide", "restore focus", "wait 350",
                             "box Keyvane: " + QString::fromLatin1(SendSequence::kNoFocusText)
                                 + " -> OK"};
@@ -412,7 +354,7 @@ private slots:
             << "me"
             << "pw"
             << "{@USER@}  {TAB}  {@PASSWORD@}"
-            << "" << true << "" << FocusKeys::kOwnWindow
+            << "" << true << "" << kOwnWindow
             << QStringList {"hide", "restore focus", "wait 350",
                             "box Keyvane: " + QString::fromLatin1(SendSequence::kOwnWindowText)
                                 + " -> OK"};
@@ -420,7 +362,7 @@ private slots:
             << "me"
             << ""
             << "{@PROGRAM@}  {@USER@}"
-            << "line P $PROG" << true << "" << FocusKeys::kNoWindow
+            << "line P $PROG" << true << "" << kNoWindow
             << QStringList { "start $PROG", "wait 1500", "wait 350", "hide", "wait 350",
                    "keys {m}{e}", "wait 350" };
         QTest::newRow("a program that fails to start leaves the focus checked")
@@ -471,7 +413,12 @@ private slots:
         m_launcher->openResult = urlFound ? OpenResult::Opened : OpenResult::NotFound;
         if (!answer.isEmpty())
             m_desktop->answer(toAnswer(answer));
-        m_keys->checksBeforeLoss = focusChecks;
+        if (focusChecks == kNoWindow)
+            m_desktop->setRememberedFocus(test::RememberedFocus::NoWindow);
+        else if (focusChecks == kOwnWindow)
+            m_desktop->setRememberedFocus(test::RememberedFocus::OwnWindow);
+        else
+            m_desktop->setFocusChecksBeforeLoss(focusChecks);
 
         form.cmdOK->click();
 
@@ -524,8 +471,8 @@ private slots:
             e.targetPath = t[2].toStdString();
         }
         Password_frm &form = window({ e });
-        m_keys->traceSends = true;
-        m_keys->refusal = refusal.toStdString();
+        m_desktop->traceSends(true);
+        m_desktop->setSendRefusal(refusal.toStdString());
 
         form.cmdOK->click();
 
@@ -555,12 +502,11 @@ private slots:
         e.targetKind = 'P';
         e.targetPath = m_program.toStdString();
         Password_frm &form = window({e});
-        m_keys->traceGuard = true;
+        m_traceGuard = true;
 
         form.cmdOK->click();
 
         QCOMPARE(timeline().filter(QRegularExpression("^keys ")), keys);
-        QVERIFY(!m_keys->guarded());
         QVERIFY(m_form->programEnded());
     }
 
@@ -613,8 +559,9 @@ private slots:
             = window({entry("me", "pw", "{@USER@}  {TAB}  {@PASSWORD@}  {ENTER}  {@USER@}")});
         form.holders().chkSaveChanges = true;
         form.holders().txtAdmin = "admin";
-        m_keys->sendsBeforeFailure = sendsBefore;
-        m_keys->failsForFocus = forFocus;
+        m_desktop->stopSendAfter(sendsBefore,
+                                 forFocus ? KeystrokeSender::Sent::FocusLost
+                                          : KeystrokeSender::Sent::NotTaken);
 
         form.cmdOK->click();
 

@@ -5,6 +5,7 @@
 #include "store/Cp1252.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QEvent>
 
 #include <cstdlib>
@@ -176,28 +177,62 @@ private:
 class ScriptedDesktop::Keys : public KeystrokeSender {
 public:
     explicit Keys(ScriptedDesktop &d) : m_d(d) {}
-    bool available() override { return m_d.m_keysAvailable; }
-    std::string unavailableReason() override { return m_d.m_keysUnavailableReason; }
-    bool sendKeys(std::string_view keys) override
+    Availability available() override
     {
-        m_d.record(desktopEvent(DesktopEvent::Kind::Keys,
-                                QString::fromStdString(cp1252::toUtf8(keys))));
-        return true;
+        return {m_d.m_keysAvailable, m_d.m_keysUnavailableReason};
     }
-    bool sendKeysNow(std::string_view keys) override
+    std::string beginSend(const std::vector<std::string> &keyTexts) override
+    {
+        if (m_d.m_traceSends) {
+            QStringList texts;
+            for (const std::string &keys : keyTexts)
+                texts << QString::fromStdString(cp1252::toUtf8(keys));
+            m_d.record(desktopEvent(DesktopEvent::Kind::Pump, "begin " + texts.join('|')));
+        }
+        return m_d.m_sendRefusal;
+    }
+    Sent send(std::string_view keys, const Options &options) override
     {
         DesktopEvent e = desktopEvent(DesktopEvent::Kind::Keys,
                                       QString::fromStdString(cp1252::toUtf8(keys)));
-        e.withoutWaiting = true;
+        e.withoutWaiting = !options.waitForHeldKeys;
+        e.guarded = options.guard != nullptr;
+        if (m_d.m_sendsBeforeStop-- == 0)
+            e.sent = m_d.m_stopWith;
         m_d.record(e);
-        return true;
+        return e.sent;
     }
-    void rememberFocus() override {}
-    void restoreFocus() override {}
-    bool focusIsRemembered() override { return true; }
-    bool rememberedNoWindow() override { return false; }
-    bool rememberedOwnWindow() override { return false; }
+    void endSend() override
+    {
+        if (m_d.m_traceSends)
+            m_d.record(desktopEvent(DesktopEvent::Kind::Pump, "end"));
+    }
+
+private:
+    ScriptedDesktop &m_d;
+};
+
+// The window the keys are meant for, as the test scripts it; giving the focus back goes on the
+// timeline ("restore focus").
+class ScriptedDesktop::Focus : public FocusGuard {
+public:
+    explicit Focus(ScriptedDesktop &d) : m_d(d) {}
+    void remember() override {}
+    bool stillThere() override
+    {
+        int &checks = m_d.m_focusChecksBeforeLoss;
+        return checks < 0 || checks-- > 0;
+    }
+    bool rememberedNoWindow() override
+    {
+        return m_d.m_rememberedFocus == RememberedFocus::NoWindow;
+    }
+    bool rememberedOwnWindow() override
+    {
+        return m_d.m_rememberedFocus == RememberedFocus::OwnWindow;
+    }
     std::string rememberedTitle() override { return m_d.m_targetTitle; }
+    void restore() override { m_d.record(desktopEvent(DesktopEvent::Kind::Pump, "restore focus")); }
 
 private:
     ScriptedDesktop &m_d;
@@ -407,6 +442,7 @@ ScriptedDesktop::ScriptedDesktop(std::filesystem::path programFolder,
       m_files(std::make_unique<Files>(*this)),
       m_folderService(std::make_unique<Folder>(m_folder)),
       m_keys(std::make_unique<Keys>(*this)),
+      m_focus(std::make_unique<Focus>(*this)),
       m_launcher(std::make_unique<Launch>(*this)),
       m_fileDialogs(std::make_unique<FileDialogs>(*this)),
       m_installer(std::make_unique<Installer>(*this)),
@@ -420,6 +456,7 @@ ScriptedDesktop::ScriptedDesktop(std::filesystem::path programFolder,
                            .files = m_files.get(),
                            .folder = m_folderService.get(),
                            .keys = m_keys.get(),
+                           .focus = m_focus.get(),
                            .launcher = m_launcher.get(),
                            .fileDialogs = m_fileDialogs.get(),
                            .folderBrowser = m_installer.get(),

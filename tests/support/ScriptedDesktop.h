@@ -45,6 +45,15 @@ struct DesktopEvent {
                      // chosen printer)
     QString defaultText; // InputBox: the text the box opened with
     bool withoutWaiting = false; // Keys: sent at once, not waiting for keys the user holds
+    bool guarded = false; // Keys: typed only while the focus guard said the window was there
+    KeystrokeSender::Sent sent = KeystrokeSender::Sent::All; // Keys: what the sender answered
+};
+
+// Where the focus was when the program started, as the scripted focus guard remembers it.
+enum class RememberedFocus {
+    Window, // an application window: the one the keys are meant for
+    NoWindow, // no application window had the focus
+    OwnWindow, // a window of a running Keyvane had it
 };
 
 // The scripted desktop: a Platform whose dialogs answer from queues, whose clock is virtual
@@ -119,6 +128,24 @@ public:
     // The title of the window that had the focus when the program started (none unless a test
     // names one).
     void setTargetTitle(std::string title) { m_targetTitle = std::move(title); }
+    // Where the focus was when the program started (an application window unless a test says).
+    void setRememberedFocus(RememberedFocus focus) { m_rememberedFocus = focus; }
+    // How many times the focus guard finds the remembered window still focused before it has
+    // lost the focus for good; -1 (the default): it never loses it. Each look of the send
+    // sequence counts; the sender's own looks within a text are not made.
+    void setFocusChecksBeforeLoss(int checks) { m_focusChecksBeforeLoss = checks; }
+    // The sender types this many texts whole, then answers the next one with `why` (after
+    // which it types again); -1 (the default): every text is typed.
+    void stopSendAfter(int texts, KeystrokeSender::Sent why)
+    {
+        m_sendsBeforeStop = texts;
+        m_stopWith = why;
+    }
+    // What the sender's beginSend answers: empty (the default) to go ahead.
+    void setSendRefusal(std::string refusal) { m_sendRefusal = std::move(refusal); }
+    // Puts the sender's beginSend (with the texts it is handed, "|"-separated) and endSend on
+    // the timeline, as "begin ..." and "end".
+    void traceSends(bool on) { m_traceSends = on; }
 
     const std::vector<DesktopEvent> &timeline() const { return m_timeline; }
     void record(const DesktopEvent &event) { m_timeline.push_back(event); }
@@ -133,6 +160,7 @@ private:
     class Files;
     class Folder;
     class Keys;
+    class Focus;
     class Launch;
     class FileDialogs;
     class Printing;
@@ -166,6 +194,12 @@ private:
     bool m_keysAvailable = true;
     std::string m_keysUnavailableReason;
     std::string m_targetTitle;
+    RememberedFocus m_rememberedFocus = RememberedFocus::Window;
+    int m_focusChecksBeforeLoss = -1;
+    int m_sendsBeforeStop = -1;
+    KeystrokeSender::Sent m_stopWith = KeystrokeSender::Sent::NotTaken;
+    std::string m_sendRefusal;
+    bool m_traceSends = false;
     std::filesystem::path m_folder;
 
     std::unique_ptr<Events> m_events;
@@ -174,6 +208,7 @@ private:
     std::unique_ptr<Files> m_files;
     std::unique_ptr<Folder> m_folderService;
     std::unique_ptr<Keys> m_keys;
+    std::unique_ptr<Focus> m_focus;
     std::unique_ptr<Launch> m_launcher;
     std::unique_ptr<FileDialogs> m_fileDialogs;
     std::unique_ptr<Installer> m_installer;

@@ -5,6 +5,7 @@
 #include "core/platform/EventPump.h"
 #include "core/platform/FileDialogs.h"
 #include "core/platform/FileServices.h"
+#include "core/platform/FocusGuard.h"
 #include "core/platform/FolderBrowser.h"
 #include "core/platform/HotkeyListener.h"
 #include "core/platform/KeystrokeSender.h"
@@ -30,6 +31,8 @@ public:
         FileServices *files = nullptr;
         ProgramFolder *folder = nullptr;
         KeystrokeSender *keys = nullptr;
+        // The window the keys are meant for (see FocusGuard.h).
+        FocusGuard *focus = nullptr;
         Launcher *launcher = nullptr;
         FileDialogs *fileDialogs = nullptr;
         // The installer's services.
@@ -56,6 +59,7 @@ public:
     // The services below are present wherever the program runs; a build that lacks one fails
     // loudly at its first use rather than pretending to work.
     KeystrokeSender &keys() const { return *required(m_services.keys); }
+    FocusGuard &focus() const { return *required(m_services.focus); }
     Launcher &launcher() const { return *required(m_services.launcher); }
     FileDialogs &fileDialogs() const { return *required(m_services.fileDialogs); }
     Printers &printers() const { return *required(m_services.printers); }

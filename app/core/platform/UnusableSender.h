@@ -6,7 +6,7 @@
 
 namespace kv {
 
-// The sender of a desktop where nothing can be typed: never available, and it says why.
+// The sender of a session where nothing can be typed: never available, and it says why.
 class UnusableSender : public KeystrokeSender {
 public:
     explicit UnusableSender(std::string reason)
@@ -14,15 +14,8 @@ public:
     {
     }
 
-    bool available() override { return false; }
-    std::string unavailableReason() override { return m_reason; }
-    bool sendKeys(std::string_view) override { return false; }
-    bool sendKeysNow(std::string_view) override { return false; }
-    void rememberFocus() override { }
-    void restoreFocus() override { }
-    bool focusIsRemembered() override { return false; }
-    bool rememberedNoWindow() override { return false; }
-    bool rememberedOwnWindow() override { return false; }
+    Availability available() override { return {false, m_reason}; }
+    Sent send(std::string_view, const Options &) override { return Sent::NotTaken; }
 
 private:
     std::string m_reason;

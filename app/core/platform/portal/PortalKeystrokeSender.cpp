@@ -1,6 +1,6 @@
 #include "core/platform/portal/PortalKeystrokeSender.h"
 
-#include "core/platform/portal/FocusGuard.h"
+#include "core/platform/FocusGuard.h"
 #include "core/platform/portal/PortalRequest.h"
 #include "core/platform/posix/AtomicFile.h"
 #include "core/platform/posix/UniqueFd.h"
@@ -110,8 +110,8 @@ QString nameOf(const notation::Stroke &stroke)
 
 } // namespace
 
-PortalKeystrokeSender::PortalKeystrokeSender(Options options)
-    : m_options(std::move(options))
+PortalKeystrokeSender::PortalKeystrokeSender(Settings settings)
+    : m_settings(std::move(settings))
     , m_bus(QDBusConnection::sessionBus())
 {
 }
@@ -139,17 +139,13 @@ std::optional<std::uint32_t> PortalKeystrokeSender::interfaceVersion()
     return m_version;
 }
 
-bool PortalKeystrokeSender::available()
+KeystrokeSender::Availability PortalKeystrokeSender::available()
 {
-    return m_bus.isConnected() && interfaceVersion().has_value();
-}
-
-std::string PortalKeystrokeSender::unavailableReason()
-{
-    return available() ? std::string()
-                       : "The desktop portal's remote desktop service (xdg-desktop-portal) does "
-                         "not answer or offers no keyboard, so Keyvane cannot type into other "
-                         "programs.";
+    if (m_bus.isConnected() && interfaceVersion().has_value())
+        return {true, {}};
+    return {false,
+            "The desktop portal's remote desktop service (xdg-desktop-portal) does not answer or "
+            "offers no keyboard, so Keyvane cannot type into other programs."};
 }
 
 std::string PortalKeystrokeSender::unproducible(const wayland::KeymapReader &keymap,
@@ -182,15 +178,15 @@ std::string PortalKeystrokeSender::unproducible(const wayland::KeymapReader &key
 std::string PortalKeystrokeSender::beginSend(const std::vector<std::string> &keyTexts)
 {
     endSend();
-    if (!m_options.guard && m_options.otherKeyvaneRunning)
+    if (!m_settings.focusKnown && m_settings.otherKeyvaneRunning)
         return kOtherKeyvaneText;
-    const auto seat = m_options.readKeymap ? m_options.readKeymap() : std::nullopt;
+    const auto seat = m_settings.readKeymap ? m_settings.readKeymap() : std::nullopt;
     std::optional<std::uint32_t> layout = seat ? seat->layout : std::nullopt;
-    if (seat && !layout && m_options.activeLayout)
-        layout = m_options.activeLayout();
+    if (seat && !layout && m_settings.activeLayout)
+        layout = m_settings.activeLayout();
     auto keymap = seat
         ? wayland::KeymapReader::fromText(seat->keymap, layout,
-                                          m_options.lastLayoutForShortcutsOnly
+                                          m_settings.lastLayoutForShortcutsOnly
                                               ? wayland::KeymapReader::LastLayout::ShortcutsOnly
                                               : wayland::KeymapReader::LastLayout::MayBeInUse)
         : std::nullopt;
@@ -202,14 +198,14 @@ std::string PortalKeystrokeSender::beginSend(const std::vector<std::string> &key
     if (std::string refused = unproducible(*m_keymap, keyTexts); !refused.empty())
         return refused;
     std::optional<wayland::KeyPress> capsLockKey;
-    if (m_options.capsLocked && m_options.capsLocked().value_or(false)) {
+    if (m_settings.capsLocked && m_settings.capsLocked().value_or(false)) {
         capsLockKey = m_keymap->find(XKB_KEY_Caps_Lock);
         if (!capsLockKey)
             return nothingTyped(
                 QStringLiteral("Keyvane cannot type while Caps Lock is on: the keyboard layout "
                                "has no Caps Lock key to turn it off with."));
     }
-    if (!m_options.guard && !waitForOwnWindowsGone())
+    if (!m_settings.focusKnown && !waitForOwnWindowsGone())
         return nothingTyped(
             QStringLiteral("Keyvane cannot type while one of its own windows is still showing."));
     std::string failure = openSession();
@@ -253,7 +249,7 @@ std::string PortalKeystrokeSender::openSession()
     const QVariant session = QVariant::fromValue(QDBusObjectPath(m_session));
 
     QVariantMap devices {{QStringLiteral("types"), kKeyboard}};
-    const std::string token = readToken(m_options.tokenFile);
+    const std::string token = readToken(m_settings.tokenFile);
     if (*version >= 2) {
         devices.insert(QStringLiteral("persist_mode"), kPersistUntilRevoked);
         if (!token.empty())
@@ -265,7 +261,7 @@ std::string PortalKeystrokeSender::openSession()
         return failed(selected);
 
     const auto started = PortalRequest::run(m_bus, kRemoteDesktop, QStringLiteral("Start"),
-                                            {session, QString()}, {}, m_options.consentTimeout);
+                                            {session, QString()}, {}, m_settings.consentTimeout);
     switch (started.outcome) {
     case Outcome::Granted:
         break;
@@ -278,7 +274,7 @@ std::string PortalKeystrokeSender::openSession()
         return nothingTyped(
             QStringLiteral("Keyvane was not allowed to type: the request to control the "
                            "keyboard was not answered within %1 seconds.")
-                .arg(std::chrono::duration_cast<std::chrono::seconds>(m_options.consentTimeout)
+                .arg(std::chrono::duration_cast<std::chrono::seconds>(m_settings.consentTimeout)
                          .count()));
     case Outcome::Failed:
         return failed(started);
@@ -287,8 +283,8 @@ std::string PortalKeystrokeSender::openSession()
         return nothingTyped(QStringLiteral(
             "Keyvane was not allowed to type: the desktop did not grant the keyboard."));
     const QString restore = started.results.value(QStringLiteral("restore_token")).toString();
-    if (!restore.isEmpty() && !m_options.tokenFile.empty() && restore.toStdString() != token)
-        posix::writeFileAtomically(m_options.tokenFile, restore.toStdString(), nullptr);
+    if (!restore.isEmpty() && !m_settings.tokenFile.empty() && restore.toStdString() != token)
+        posix::writeFileAtomically(m_settings.tokenFile, restore.toStdString(), nullptr);
     return {};
 }
 
@@ -342,71 +338,37 @@ bool PortalKeystrokeSender::type(const wayland::KeyPress &keyPress)
     return ok;
 }
 
-bool PortalKeystrokeSender::sendKeys(std::string_view keys)
+KeystrokeSender::Sent PortalKeystrokeSender::send(std::string_view keys, const Options &options)
 {
-    m_stoppedForFocus = false;
     const auto strokes = notation::parseKeys(keys);
     if (!strokes)
-        return false;
+        return Sent::NotTaken;
     if (strokes->empty())
-        return true;
-    // Keys typed outside a send (the editor's own corrections) make a session of their own.
+        return Sent::All;
     const bool ownSession = m_session.isEmpty();
     if (ownSession && !beginSend({std::string(keys)}).empty())
-        return false;
-    bool ok = m_keymap != nullptr;
-    const bool guarded = m_focusGuarded && m_options.guard;
+        return Sent::NotTaken;
+    Sent sent = m_keymap ? Sent::All : Sent::NotTaken;
     for (const notation::Stroke &stroke : *strokes) {
-        if (ok && guarded && !m_options.guard->isRemembered()) {
-            m_stoppedForFocus = true;
-            ok = false;
+        if (sent != Sent::All)
+            break;
+        if (options.guard && !options.guard->stillThere()) {
+            sent = Sent::FocusLost;
             break;
         }
-        const auto presses = ok ? placement(*m_keymap, stroke) : std::nullopt;
-        ok = presses.has_value();
-        if (ok && presses->size() > 1)
-            settle();
-        for (std::size_t i = 0; ok && i < presses->size(); ++i)
-            ok = type((*presses)[i]);
-        if (!ok)
+        const auto presses = placement(*m_keymap, stroke);
+        if (!presses) {
+            sent = Sent::NotTaken;
             break;
+        }
+        if (presses->size() > 1)
+            settle();
+        for (std::size_t i = 0; sent == Sent::All && i < presses->size(); ++i)
+            sent = type((*presses)[i]) ? Sent::All : Sent::NotTaken;
     }
     if (ownSession)
         endSend();
-    return ok;
-}
-
-bool PortalKeystrokeSender::sendKeysNow(std::string_view keys)
-{
-    return sendKeys(keys);
-}
-
-void PortalKeystrokeSender::rememberFocus()
-{
-    if (m_options.guard)
-        m_options.guard->remember();
-}
-
-void PortalKeystrokeSender::restoreFocus() { }
-
-bool PortalKeystrokeSender::focusIsRemembered()
-{
-    return !m_options.guard || m_options.guard->isRemembered();
-}
-
-bool PortalKeystrokeSender::rememberedNoWindow()
-{
-    return m_options.guard && m_options.guard->rememberedNone();
-}
-
-bool PortalKeystrokeSender::rememberedOwnWindow()
-{
-    return m_options.guard && m_options.guard->rememberedOwn();
-}
-
-std::string PortalKeystrokeSender::rememberedTitle()
-{
-    return m_options.guard ? m_options.guard->rememberedTitle() : std::string();
+    return sent;
 }
 
 bool PortalKeystrokeSender::waitForOwnWindowsGone()

@@ -17,8 +17,6 @@
 
 namespace kv::portal {
 
-class FocusGuard;
-
 // Types keystrokes through the desktop portal's RemoteDesktop interface, keyboard only, for
 // desktops (GNOME, KDE Plasma on Wayland) that give an ordinary program no other way.
 //
@@ -29,16 +27,20 @@ class FocusGuard;
 // produce is refused before the first key. Where the portal can keep the user's consent
 // (interface version 2 and later) its restore token is kept in a private file, so the next
 // send asks nothing.
+//
+// Where the session's focus guard can tell the active window (KWin), the guard given in the
+// options is asked before every stroke; the key then still travels through the portal to the
+// compositor, which may move the focus meanwhile.
 class PortalKeystrokeSender : public KeystrokeSender {
 public:
-    struct Options {
+    struct Settings {
         // Where the restore token is kept (its folder must already exist and be private).
         std::filesystem::path tokenFile;
         // How long the user's answer to the consent question is waited for.
         std::chrono::milliseconds consentTimeout {std::chrono::minutes(2)};
-        // Which window the keys are meant for, where the desktop can tell; null where it
-        // cannot (GNOME), and then keys are typed once no window of ours shows.
-        FocusGuard *guard = nullptr;
+        // The session's focus guard can tell the active window (KDE). Where it cannot (GNOME),
+        // keys are typed only once no window of ours shows.
+        bool focusKnown = false;
         // Reads the compositor's live keymap at each send (the Wayland client library lives in
         // the Wayland module, loaded only on Wayland sessions); nullopt when it cannot be read.
         std::function<std::optional<wayland::SeatKeymap>()> readKeymap;
@@ -51,30 +53,20 @@ public:
         // Whether Caps Lock is on, where it is known. When it is, the send turns it off for its
         // keys and on again after them, so the text keeps its case.
         std::function<std::optional<bool>()> capsLocked;
-        // Another Keyvane was running when this one started. Without a guard nothing tells
-        // whether its windows have the focus, so then nothing is typed at all.
+        // Another Keyvane was running when this one started. Where the focus is not known
+        // nothing tells whether its windows have it, so then nothing is typed at all.
         bool otherKeyvaneRunning = false;
     };
 
-    explicit PortalKeystrokeSender(Options options);
+    explicit PortalKeystrokeSender(Settings settings);
     ~PortalKeystrokeSender() override;
 
-    bool available() override;
-    std::string unavailableReason() override;
+    Availability available() override;
     std::string beginSend(const std::vector<std::string> &keyTexts) override;
+    // Keys typed outside a send (the editor's own corrections) make a session of their own.
+    // Held keys are the user's own keyboard's: there is nothing to wait for.
+    Sent send(std::string_view keys, const Options &options) override;
     void endSend() override;
-    bool sendKeys(std::string_view keys) override;
-    bool sendKeysNow(std::string_view keys) override;
-    void rememberFocus() override;
-    void restoreFocus() override;
-    bool focusIsRemembered() override;
-    // Guarded (where a guard can tell the active window), the guard is asked before every
-    // stroke; the key then still travels through the portal to the compositor.
-    void setFocusGuarded(bool guarded) override { m_focusGuarded = guarded; }
-    bool stoppedForFocus() override { return m_stoppedForFocus; }
-    bool rememberedNoWindow() override;
-    bool rememberedOwnWindow() override;
-    std::string rememberedTitle() override;
 
     // The message naming the first character (or key) of the texts that the keymap cannot
     // produce; empty when it produces them all.
@@ -89,14 +81,12 @@ private:
     bool waitForOwnWindowsGone();
     void settle();
 
-    Options m_options;
+    Settings m_settings;
     QDBusConnection m_bus;
     std::optional<std::uint32_t> m_version;
     std::unique_ptr<wayland::KeymapReader> m_keymap;
     QString m_session; // the open session's object path, empty between sends
     std::optional<wayland::KeyPress> m_capsLockKey; // pressed again at the end of the send
-    bool m_focusGuarded = false;
-    bool m_stoppedForFocus = false;
 };
 
 } // namespace kv::portal

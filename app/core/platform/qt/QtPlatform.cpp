@@ -1,10 +1,11 @@
 #include "core/platform/qt/QtPlatform.h"
 
+#include "core/platform/NoFocusGuard.h"
 #include "core/platform/SessionProbe.h"
 #include "core/platform/UnusableSender.h"
+#include "core/platform/kde/KWinFocusGuard.h"
+#include "core/platform/kde/KWinKeyboardLayout.h"
 #include "core/platform/portal/CapsLockWatch.h"
-#include "core/platform/portal/KWinFocusGuard.h"
-#include "core/platform/portal/KWinKeyboardLayout.h"
 #include "core/platform/portal/PortalKeystrokeSender.h"
 #include "core/platform/qt/LazyPrinters.h"
 #include "core/platform/qt/QtDialogs.h"
@@ -16,6 +17,8 @@
 #include "core/platform/qt/QtLauncher.h"
 #include "core/platform/qt/QtSystemRestart.h"
 #include "core/platform/wayland/WaylandModule.h"
+#include "core/platform/x11/X11Connection.h"
+#include "core/platform/x11/X11FocusGuard.h"
 #include "core/platform/x11/X11KeystrokeSender.h"
 #include "core/platform/x11/XkbCapsLock.h"
 
@@ -52,8 +55,8 @@ std::optional<std::string> x11Display()
     return std::nullopt;
 }
 
-// The toolkit's own connection, when it runs on X11: the sender asks what it must know before
-// the first window shows over it, instead of opening one more connection first.
+// The toolkit's own connection, when it runs on X11: the sender and the guard ask what they must
+// know before the first window shows over it, instead of opening one more connection first.
 xcb_connection_t *toolkitConnection()
 {
     const auto *x11
@@ -71,14 +74,6 @@ std::string ownAppId()
     return QFileInfo(QCoreApplication::applicationFilePath()).baseName().toStdString();
 }
 
-// The focus guard the portal's sender asks, where the desktop can tell the active window.
-std::unique_ptr<portal::FocusGuard> makeGuard(const Session &session)
-{
-    if (session.sender == SenderKind::Portal && session.focusGuard == FocusGuardKind::KWinScript)
-        return std::make_unique<portal::KWinFocusGuard>();
-    return nullptr;
-}
-
 // Caps Lock as the toolkit's own windows see it: the X server's keyboard state where they are
 // X windows, the program's own key events on Wayland (watched from the start: the keys that
 // unlock Keyvane tell the state).
@@ -90,43 +85,84 @@ std::unique_ptr<CapsLockState> makeCapsLock()
     return std::make_unique<portal::CapsLockWatch>();
 }
 
-// The sender the session decision names. A sender this build does not have reports itself
-// unavailable with the session's reason, so the user learns why nothing can be typed here.
-std::unique_ptr<KeystrokeSender> makeSender(const Session &session, ProgramFolder &folder,
-                                            portal::FocusGuard *guard, bool otherKeyvaneRunning,
-                                            CapsLockState &capsLock)
+// The sender and the focus guard the session decision names, made together: where the two need
+// one connection (X11, the Wayland module's compositor connection), they share it. Members go in
+// reverse order, so the connection outlives both.
+struct Typing {
+    std::unique_ptr<x11::X11Connection> x11;
+    std::unique_ptr<FocusGuard> focus;
+    std::unique_ptr<KeystrokeSender> keys;
+};
+
+std::unique_ptr<FocusGuard> makeGuard(const Session &session, x11::X11Connection *x11)
 {
+    switch (session.focusGuard) {
+    case FocusGuardKind::X11Focus:
+        if (x11)
+            return std::make_unique<x11::X11FocusGuard>(*x11);
+        break;
+    case FocusGuardKind::KWinScript:
+        return std::make_unique<kde::KWinFocusGuard>();
+    case FocusGuardKind::ForeignToplevel: // made with its sender, in the Wayland module
+    case FocusGuardKind::None:
+        break;
+    }
+    return std::make_unique<NoFocusGuard>();
+}
+
+std::unique_ptr<KeystrokeSender> makePortalSender(const Session &session, ProgramFolder &folder,
+                                                  bool otherKeyvaneRunning,
+                                                  CapsLockState &capsLock)
+{
+    // The user's consent, where the portal can keep it, beside the password file: the program
+    // folder is the user's own and private.
+    return std::make_unique<portal::PortalKeystrokeSender>(portal::PortalKeystrokeSender::Settings {
+        .tokenFile = folder.programFolder() / "RemoteDesktop.token",
+        .focusKnown = session.focusGuard == FocusGuardKind::KWinScript,
+        .readKeymap =
+            [programFolder = folder.programFolder()] {
+                return wayland_module::readSeatKeymap(programFolder,
+                                                      environmentFacts().waylandDisplay);
+            },
+        .activeLayout
+        = session.desktop == Desktop::Kde ? std::function(kde::kwinActiveLayout) : nullptr,
+        .lastLayoutForShortcutsOnly = session.desktop == Desktop::Gnome,
+        .capsLocked = [&capsLock] { return capsLock.capsLocked(); },
+        .otherKeyvaneRunning = otherKeyvaneRunning});
+}
+
+// A sender this build does not have reports itself unavailable with the session's reason, so
+// the user learns why nothing can be typed here.
+Typing makeTyping(const Session &session, ProgramFolder &folder, bool otherKeyvaneRunning,
+                  CapsLockState &capsLock)
+{
+    Typing typing;
+    if (session.sender == SenderKind::XTest || session.focusGuard == FocusGuardKind::X11Focus)
+        typing.x11 = std::make_unique<x11::X11Connection>(x11Display(), toolkitConnection());
+    typing.focus = makeGuard(session, typing.x11.get());
     switch (session.sender) {
     case SenderKind::XTest:
-        return std::make_unique<x11::X11KeystrokeSender>(x11Display(), toolkitConnection());
+        typing.keys = std::make_unique<x11::X11KeystrokeSender>(*typing.x11);
+        break;
     case SenderKind::VirtualKeyboard: {
         // The session was decided with the module loaded.
         const auto &module = wayland_module::load(folder.programFolder());
-        return std::unique_ptr<KeystrokeSender>(
-            module.makeSender(environmentFacts().waylandDisplay.c_str(), ownAppId().c_str()));
-    }
-    case SenderKind::Portal:
-        // The user's consent, where the portal can keep it, beside the password file: the
-        // program folder is the user's own and private.
-        return std::make_unique<portal::PortalKeystrokeSender>(
-            portal::PortalKeystrokeSender::Options {
-                .tokenFile = folder.programFolder() / "RemoteDesktop.token",
-                .guard = guard,
-                .readKeymap =
-                    [programFolder = folder.programFolder()] {
-                        return wayland_module::readSeatKeymap(programFolder,
-                                                              environmentFacts().waylandDisplay);
-                    },
-                .activeLayout = session.desktop == Desktop::Kde
-                    ? std::function(portal::kwinActiveLayout)
-                    : nullptr,
-                .lastLayoutForShortcutsOnly = session.desktop == Desktop::Gnome,
-                .capsLocked = [&capsLock] { return capsLock.capsLocked(); },
-                .otherKeyvaneRunning = otherKeyvaneRunning});
-    case SenderKind::None:
+        FocusGuard *guard = nullptr;
+        typing.keys.reset(module.makeSender(environmentFacts().waylandDisplay.c_str(),
+                                            ownAppId().c_str(), &guard));
+        std::unique_ptr<FocusGuard> toplevels(guard);
+        if (session.focusGuard == FocusGuardKind::ForeignToplevel)
+            typing.focus = std::move(toplevels);
         break;
     }
-    return std::make_unique<UnusableSender>(session.unusableReason);
+    case SenderKind::Portal:
+        typing.keys = makePortalSender(session, folder, otherKeyvaneRunning, capsLock);
+        break;
+    case SenderKind::None:
+        typing.keys = std::make_unique<UnusableSender>(session.unusableReason);
+        break;
+    }
+    return typing;
 }
 
 } // namespace
@@ -149,10 +185,8 @@ struct QtPlatform::Impl {
     QtSystemRestart restart;
     Session session = probeSession(folder.programFolder());
     QtHotkeyListener hotkeys;
-    std::unique_ptr<portal::FocusGuard> focusGuard = makeGuard(session);
     std::unique_ptr<CapsLockState> capsLock = makeCapsLock();
-    std::unique_ptr<KeystrokeSender> keys
-        = makeSender(session, folder, focusGuard.get(), otherKeyvaneRunning, *capsLock);
+    Typing typing = makeTyping(session, folder, otherKeyvaneRunning, *capsLock);
 };
 
 QtPlatform::QtPlatform(const QString &programTitle, bool otherKeyvaneRunning)
@@ -164,7 +198,8 @@ QtPlatform::QtPlatform(const QString &programTitle, bool otherKeyvaneRunning)
                                                          .random = &m_impl->random,
                                                          .files = &m_impl->files,
                                                          .folder = &m_impl->folder,
-                                                         .keys = m_impl->keys.get(),
+                                                         .keys = m_impl->typing.keys.get(),
+                                                         .focus = m_impl->typing.focus.get(),
                                                          .launcher = &m_impl->launcher,
                                                          .fileDialogs = &m_impl->fileDialogs,
                                                          .folderBrowser = &m_impl->folderBrowser,

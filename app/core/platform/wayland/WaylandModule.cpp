@@ -87,9 +87,10 @@ std::optional<wayland::SeatKeymap> Module::readSeatKeymap(const std::string &dis
     return seat;
 }
 
-KeystrokeSender *Module::makeSender(const char *display, const char *ownAppId) const
+KeystrokeSender *Module::makeSender(const char *display, const char *ownAppId,
+                                    FocusGuard **guard) const
 {
-    return m_table ? m_makeSender(display, ownAppId) : nullptr;
+    return m_table ? m_makeSender(display, ownAppId, guard) : nullptr;
 }
 
 const Module &load(const std::filesystem::path &programFolder)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/FocusGuard.h"
 #include "core/platform/KeystrokeSender.h"
 #include "core/platform/posix/CheckedModule.h"
 #include "core/platform/wayland/SeatKeymap.h"
@@ -44,16 +45,19 @@ public:
     // The compositor's live keymap of the display ("" for the default); nullopt when the module
     // was refused or the keymap cannot be read.
     std::optional<wayland::SeatKeymap> readSeatKeymap(const std::string &display) const;
-    // Makes the virtual-keyboard sender (see VirtualKeyboardSender); the caller owns it. Null
-    // when the module was refused.
-    KeystrokeSender *makeSender(const char *display, const char *ownAppId) const;
+    // Makes the virtual-keyboard sender (see VirtualKeyboardSender) and, into *guard, the
+    // foreign-toplevel focus guard (see ToplevelFocusGuard) that shares its connection to the
+    // compositor. The caller owns both, and may delete them in either order. Null when the
+    // module was refused.
+    KeystrokeSender *makeSender(const char *display, const char *ownAppId,
+                                FocusGuard **guard) const;
 
 private:
     std::string checkTable();
 
     posix::CheckedModule m_library;
     const kv_wayland_module *m_table = nullptr;
-    KeystrokeSender *(*m_makeSender)(const char *, const char *) = nullptr;
+    KeystrokeSender *(*m_makeSender)(const char *, const char *, FocusGuard **) = nullptr;
     std::string m_error;
 };
 

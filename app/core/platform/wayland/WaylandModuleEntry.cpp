@@ -1,6 +1,8 @@
 // The Wayland module's one entry (WaylandModuleAbi.h); nothing else is exported.
 
+#include "core/platform/wayland/CompositorConnection.h"
 #include "core/platform/wayland/SeatKeymap.h"
+#include "core/platform/wayland/ToplevelFocusGuard.h"
 #include "core/platform/wayland/VirtualKeyboardSender.h"
 #include "core/platform/wayland/WaylandGlobals.h"
 #include "core/platform/wayland/WaylandModuleAbi.h"
@@ -53,9 +55,11 @@ __attribute__((visibility("default"))) const kv_wayland_module *kv_wayland_modul
 
 // The sender still crosses as a C++ object, outside the table, until it has entries of its own.
 __attribute__((visibility("default"))) kv::KeystrokeSender *
-kvMakeWaylandSender(const char *display, const char *ownAppId)
+kvMakeWaylandSender(const char *display, const char *ownAppId, kv::FocusGuard **guard)
 {
-    return new VirtualKeyboardSender(display ? display : "", ownAppId ? ownAppId : "");
+    const auto connection = std::make_shared<CompositorConnection>(display ? display : "");
+    *guard = new ToplevelFocusGuard(connection, ownAppId ? ownAppId : "");
+    return new VirtualKeyboardSender(connection);
 }
 }
 

@@ -1,9 +1,9 @@
-#include "core/platform/portal/KWinKeyboardLayout.h"
+#include "core/platform/kde/KWinKeyboardLayout.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 
-namespace kv::portal {
+namespace kv::kde {
 
 std::optional<std::uint32_t> kwinActiveLayout()
 {
@@ -18,4 +18,4 @@ std::optional<std::uint32_t> kwinActiveLayout()
     return ok ? std::optional<std::uint32_t>(index) : std::nullopt;
 }
 
-} // namespace kv::portal
+} // namespace kv::kde

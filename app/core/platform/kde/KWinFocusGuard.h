@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/portal/FocusGuard.h"
+#include "core/platform/FocusGuard.h"
 
 #include <QDBusContext>
 #include <QObject>
@@ -10,7 +10,7 @@
 
 class QEventLoop;
 
-namespace kv::portal {
+namespace kv::kde {
 
 // The active window on KDE Plasma (Wayland), asked of KWin: a small script, loaded through KWin's
 // D-Bus scripting interface, reports the active window back to this object over D-Bus. A window
@@ -30,9 +30,11 @@ public:
     ~KWinFocusGuard() override;
 
     void remember() override;
-    bool isRemembered() override;
-    bool rememberedNone() override;
-    bool rememberedOwn() override;
+    // False also when KWin did not answer, now or at remember(): an unanswered question is
+    // never taken for a yes.
+    bool stillThere() override;
+    bool rememberedNoWindow() override;
+    bool rememberedOwnWindow() override;
     std::string rememberedTitle() override;
 
 public slots:
@@ -60,4 +62,4 @@ private:
     std::optional<Window> m_remembered;
 };
 
-} // namespace kv::portal
+} // namespace kv::kde

@@ -1,4 +1,4 @@
-#include "core/platform/portal/KWinFocusGuard.h"
+#include "core/platform/kde/KWinFocusGuard.h"
 
 #include "core/platform/OwnWindows.h"
 
@@ -13,7 +13,7 @@
 #include <chrono>
 #include <utility>
 
-namespace kv::portal {
+namespace kv::kde {
 
 namespace {
 
@@ -128,29 +128,29 @@ void KWinFocusGuard::remember()
     m_remembered = activeWindow();
 }
 
-bool KWinFocusGuard::isRemembered()
+bool KWinFocusGuard::stillThere()
 {
     // A window is needed at both ends: an unanswered question is never taken for a yes.
     const auto now = activeWindow();
     return m_remembered && !m_remembered->id.isEmpty() && now && now->id == m_remembered->id;
 }
 
-bool KWinFocusGuard::rememberedNone()
+bool KWinFocusGuard::rememberedNoWindow()
 {
     return m_remembered && m_remembered->id.isEmpty();
 }
 
 std::string KWinFocusGuard::rememberedTitle()
 {
-    if (!m_remembered || m_remembered->id.isEmpty() || rememberedOwn())
+    if (!m_remembered || m_remembered->id.isEmpty() || rememberedOwnWindow())
         return {};
     return m_remembered->caption.toStdString();
 }
 
-bool KWinFocusGuard::rememberedOwn()
+bool KWinFocusGuard::rememberedOwnWindow()
 {
     return m_remembered && !m_remembered->id.isEmpty()
         && isKeyvaneWindow(m_remembered->resourceClass.toStdString());
 }
 
-} // namespace kv::portal
+} // namespace kv::kde
