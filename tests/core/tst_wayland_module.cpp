@@ -71,8 +71,8 @@ private slots:
         // Nothing of the module is called: its entries are null or of another meaning.
         QVERIFY(!loaded.globals(""));
         QVERIFY(!loaded.readSeatKeymap(""));
-        kv::FocusGuard *guard = nullptr;
-        QVERIFY(!loaded.makeSender("", "", &guard));
+        const auto made = loaded.makeSenderAndGuard("", "");
+        QVERIFY(!made.sender && !made.guard);
         QCOMPARE(QString::fromStdString(loaded.error()),
                  "Keyvane's Wayland module " + QString::fromStdString(path.string()) + " "
                      + reason + ": install Keyvane again.");
@@ -133,6 +133,51 @@ private slots:
 
         QVERIFY(!loaded.globals("no-such-display"));
         QVERIFY(!loaded.readSeatKeymap("no-such-display"));
+    }
+
+    // The sender's and the guard's answers cross the table as themselves: availability with
+    // its reason, each kind of send result, and a guard that has nothing to look at.
+    void ownModuleSenderAndGuardCrossItsTable_data()
+    {
+        QTest::addColumn<bool>("virtualKeyboard");
+        QTest::newRow("virtual keyboard offered") << true;
+        QTest::newRow("no virtual keyboard") << false;
+    }
+    void ownModuleSenderAndGuardCrossItsTable()
+    {
+        QFETCH(bool, virtualKeyboard);
+        TinyCompositor compositor(
+            {.globals = virtualKeyboard ? std::vector<std::string> {"zwp_virtual_keyboard_manager_v1"}
+                                        : std::vector<std::string> {},
+             .keymap = "xkb_keymap { };",
+             .layout = std::nullopt});
+        const Module loaded(install(KV_OWN_MODULE_PATH));
+        QVERIFY2(loaded.table(), loaded.error().c_str());
+        auto made = loaded.makeSenderAndGuard(compositor.socket(), "Kvane");
+        QVERIFY(made.sender && made.guard);
+
+        const auto availability = made.sender->available();
+        QCOMPARE(availability.ok, virtualKeyboard);
+        QCOMPARE(availability.reason.empty(), virtualKeyboard);
+        if (!virtualKeyboard)
+            QVERIFY2(availability.reason.find("virtual keyboard") != std::string::npos,
+                     availability.reason.c_str());
+        QVERIFY(made.sender->beginSend({"{a}", "{ENTER}"}).empty());
+        using Sent = kv::KeystrokeSender::Sent;
+        QCOMPARE(made.sender->send("", {}), Sent::All);
+        QCOMPARE(made.sender->send("{a", {}), Sent::NotTaken);
+        made.sender->endSend();
+
+        // No foreign toplevel manager: nothing is remembered, and keys go where the focus is.
+        made.guard->remember();
+        QVERIFY(made.guard->stillThere());
+        QVERIFY(!made.guard->rememberedNoWindow());
+        QVERIFY(!made.guard->rememberedOwnWindow());
+        QCOMPARE(made.guard->rememberedTitle(), std::string());
+        // The guard outlives the sender: their shared connection stays for it.
+        made.sender.reset();
+        made.guard->remember();
+        QVERIFY(made.guard->stillThere());
     }
 };
 

@@ -1,11 +1,14 @@
 #include "core/platform/wayland/WaylandModule.h"
 
+#include "core/platform/wayland/WaylandModuleGuard.h"
+#include "core/platform/wayland/WaylandModuleSender.h"
+#include "core/platform/wayland/WaylandModuleText.h"
+
+#include <new>
+
 namespace kv::wayland_module {
 
 namespace {
-
-// The sender still crosses as a C++ object, outside the table, until it has entries of its own.
-constexpr char kMakeSenderName[] = "kvMakeWaylandSender";
 
 // Empty when there is nothing to refuse.
 std::string refusal(const std::filesystem::path &path, const std::string &why)
@@ -14,11 +17,6 @@ std::string refusal(const std::filesystem::path &path, const std::string &why)
         return {};
     return "Keyvane's Wayland module " + path.string() + " " + why
         + ": install Keyvane again.";
-}
-
-void appendText(void *context, const char *text, std::size_t length)
-{
-    static_cast<std::string *>(context)->append(text, length);
 }
 
 } // namespace
@@ -58,9 +56,6 @@ std::string Module::checkTable()
     if (m_table->size < sizeof(kv_wayland_module))
         return "is of another version (its table has " + std::to_string(m_table->size)
             + " bytes; " + needs + ", " + std::to_string(sizeof(kv_wayland_module)) + " bytes)";
-    m_makeSender = reinterpret_cast<decltype(m_makeSender)>(m_library.symbol(kMakeSenderName));
-    if (!m_makeSender)
-        return "is of another version (it has no " + std::string(kMakeSenderName) + ")";
     return {};
 }
 
@@ -87,10 +82,25 @@ std::optional<wayland::SeatKeymap> Module::readSeatKeymap(const std::string &dis
     return seat;
 }
 
-KeystrokeSender *Module::makeSender(const char *display, const char *ownAppId,
-                                    FocusGuard **guard) const
+SenderAndGuard Module::makeSenderAndGuard(const std::string &display,
+                                          const std::string &ownAppId) const
 {
-    return m_table ? m_makeSender(display, ownAppId, guard) : nullptr;
+    if (!m_table)
+        return {};
+    kv_wayland_connection *connection = m_table->connection_open(display.c_str());
+    if (!connection)
+        throw std::bad_alloc();
+    kv_wayland_sender *sender = m_table->sender_open(connection);
+    kv_wayland_guard *guard = m_table->guard_open(connection, ownAppId.c_str());
+    m_table->connection_close(connection);
+    SenderAndGuard made;
+    if (sender)
+        made.sender = std::make_unique<WaylandModuleSender>(*m_table, sender);
+    if (guard)
+        made.guard = std::make_unique<WaylandModuleGuard>(*m_table, guard);
+    if (!made.sender || !made.guard)
+        throw std::bad_alloc();
+    return made;
 }
 
 const Module &load(const std::filesystem::path &programFolder)

@@ -7,6 +7,7 @@
 #include "core/platform/wayland/WaylandModuleAbi.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,11 @@ inline constexpr char kFileName[] = "libkvwayland.so";
 struct Offers {
     bool virtualKeyboard = false;
     bool foreignToplevels = false;
+};
+
+struct SenderAndGuard {
+    std::unique_ptr<KeystrokeSender> sender;
+    std::unique_ptr<FocusGuard> guard;
 };
 
 // A Wayland module file, loaded through the checked loader (posix/CheckedModule) and used only
@@ -45,19 +51,18 @@ public:
     // The compositor's live keymap of the display ("" for the default); nullopt when the module
     // was refused or the keymap cannot be read.
     std::optional<wayland::SeatKeymap> readSeatKeymap(const std::string &display) const;
-    // Makes the virtual-keyboard sender (see VirtualKeyboardSender) and, into *guard, the
-    // foreign-toplevel focus guard (see ToplevelFocusGuard) that shares its connection to the
-    // compositor. The caller owns both, and may delete them in either order. Null when the
-    // module was refused.
-    KeystrokeSender *makeSender(const char *display, const char *ownAppId,
-                                FocusGuard **guard) const;
+    // The virtual-keyboard sender and the foreign-toplevel focus guard (see
+    // VirtualKeyboardSender and ToplevelFocusGuard in the module) of the display ("" for the
+    // default), sharing one connection to its compositor; they may go in either order. Both
+    // null when the module was refused.
+    SenderAndGuard makeSenderAndGuard(const std::string &display,
+                                      const std::string &ownAppId) const;
 
 private:
     std::string checkTable();
 
     posix::CheckedModule m_library;
     const kv_wayland_module *m_table = nullptr;
-    KeystrokeSender *(*m_makeSender)(const char *, const char *, FocusGuard **) = nullptr;
     std::string m_error;
 };
 
