@@ -25,6 +25,7 @@ struct Offers {
     bool foreignToplevels = false;
 };
 
+// What Module::makeSenderAndGuard makes.
 struct SenderAndGuard {
     std::unique_ptr<KeystrokeSender> sender;
     std::unique_ptr<FocusGuard> guard;
@@ -54,7 +55,7 @@ public:
     // The virtual-keyboard sender and the foreign-toplevel focus guard (see
     // VirtualKeyboardSender and ToplevelFocusGuard in the module) of the display ("" for the
     // default), sharing one connection to its compositor; they may go in either order. Both
-    // null when the module was refused.
+    // null when the module was refused; std::bad_alloc when the module could not make them.
     SenderAndGuard makeSenderAndGuard(const std::string &display,
                                       const std::string &ownAppId) const;
 
