@@ -5,13 +5,11 @@
 #include "core/platform/SessionProbe.h"
 #include "core/platform/wayland/WaylandGlobals.h"
 #include "support/MuteSocket.h"
+#include "support/TinyCompositor.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <wayland-server.h>
-
-#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -19,44 +17,13 @@
 
 using namespace kv;
 using kv::test::MuteSocket;
+using kv::test::TinyCompositor;
 using wayland::WaylandGlobals;
 
 namespace {
 
 // Long enough for any answer the probe owes; only a probe that hangs runs into it.
 constexpr auto kHang = std::chrono::seconds(60);
-
-// A compositor of the Wayland server library that offers one global, run on its own thread.
-class TinyCompositor {
-public:
-    TinyCompositor()
-        : m_display(wl_display_create())
-    {
-        wl_global_create(m_display, &wl_output_interface, 3, nullptr,
-                         [](wl_client *, void *, uint32_t, uint32_t) {});
-        m_socket = wl_display_add_socket_auto(m_display);
-        m_loop = std::thread([this] {
-            wl_event_loop *loop = wl_display_get_event_loop(m_display);
-            while (!m_stop) {
-                wl_display_flush_clients(m_display);
-                wl_event_loop_dispatch(loop, 20);
-            }
-        });
-    }
-    ~TinyCompositor()
-    {
-        m_stop = true;
-        m_loop.join();
-        wl_display_destroy(m_display);
-    }
-    QString socket() const { return QString::fromLatin1(m_socket ? m_socket : ""); }
-
-private:
-    wl_display *m_display;
-    const char *m_socket = nullptr;
-    std::atomic<bool> m_stop {false};
-    std::thread m_loop;
-};
 
 // Runs the call on a thread of its own; false when it has not returned after kHang (the thread
 // is then left to the end of the process).
@@ -89,10 +56,10 @@ private slots:
     void answeringCompositorListsItsGlobals()
     {
         TinyCompositor compositor;
-        QVERIFY(!compositor.socket().isEmpty());
+        QVERIFY(!compositor.socket().empty());
         std::optional<WaylandGlobals> globals;
         QVERIFY(returns<std::optional<WaylandGlobals>>(
-            [&] { return WaylandGlobals::ask(compositor.socket().toStdString()); }, globals));
+            [&] { return WaylandGlobals::ask(compositor.socket()); }, globals));
         QVERIFY(globals);
         QVERIFY(globals->offers("wl_output"));
         QVERIFY(!globals->offers("zwp_virtual_keyboard_manager_v1"));

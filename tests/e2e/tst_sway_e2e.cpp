@@ -10,6 +10,7 @@
 #include "SwayDesktop.h"
 #include "TargetWindow.h"
 
+#include "core/platform/wayland/WaylandModule.h"
 #include "password/PassFileHeader.h"
 #include "store/EntryLine.h"
 #include "store/Holders.h"
@@ -594,6 +595,29 @@ private slots:
                  "no unsupported-system window");
         QVERIFY(!m_desktop->waitForWindow(screen::kKeyvaneTitle, Desktop::Match::Name, 500));
         QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("planted-module"))));
+        kvane->terminate();
+        QVERIFY(kvane->waitForFinished(10000));
+    }
+
+    // A Wayland module of another version (left by an older install, say) is never called
+    // into: the unsupported-system window says so, naming the file, instead of a password
+    // window.
+    void moduleOfAnotherVersionIsRefused()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
+        QVERIFY(!program.isEmpty());
+        const QString module = folder.filePath(QLatin1String(kv::wayland_module::kFileName));
+        QVERIFY(QFile::remove(module));
+        QVERIFY(QFile::copy(QStringLiteral(KV_OTHERABI_MODULE_PATH), module));
+        QProcess *kvane = m_desktop->start(program, {});
+        QVERIFY(kvane);
+        QVERIFY2(m_desktop->waitForWindow(QStringLiteral("^Unknown OS Error 32$"),
+                                          Desktop::Match::Name, 15000),
+                 "no unsupported-system window");
+        QVERIFY(!m_desktop->waitForWindow(screen::kKeyvaneTitle, Desktop::Match::Name, 500));
+        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("other-version-module"))));
         kvane->terminate();
         QVERIFY(kvane->waitForFinished(10000));
     }

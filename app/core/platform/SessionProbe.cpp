@@ -34,10 +34,12 @@ Session probeSession(const std::filesystem::path &programFolder)
     SessionFacts facts = environmentFacts();
     if (isWaylandSession(facts)) {
         const wayland_module::Module &module = wayland_module::load(programFolder);
-        facts.waylandModuleError = module.error;
-        if (module.globals)
-            facts.waylandConnected = module.globals(
-                facts.waylandDisplay.c_str(), &facts.virtualKeyboard, &facts.foreignToplevels);
+        facts.waylandModuleError = module.error();
+        if (const auto offers = module.globals(facts.waylandDisplay)) {
+            facts.waylandConnected = true;
+            facts.virtualKeyboard = offers->virtualKeyboard;
+            facts.foreignToplevels = offers->foreignToplevels;
+        }
         if (facts.waylandConnected && !facts.virtualKeyboard)
             facts.remoteDesktopPortal = portal::remoteDesktopOffered();
     }

@@ -145,13 +145,11 @@ Typing makeTyping(const Session &session, ProgramFolder &folder, bool otherKeyva
         break;
     case SenderKind::VirtualKeyboard: {
         // The session was decided with the module loaded.
-        const auto &module = wayland_module::load(folder.programFolder());
-        FocusGuard *guard = nullptr;
-        typing.keys.reset(module.makeSender(session.waylandDisplay.c_str(),
-                                            ownAppId().c_str(), &guard));
-        std::unique_ptr<FocusGuard> toplevels(guard);
+        auto made = wayland_module::load(folder.programFolder())
+                        .makeSenderAndGuard(session.waylandDisplay, ownAppId());
+        typing.keys = std::move(made.sender);
         if (session.focusGuard == FocusGuardKind::ForeignToplevel)
-            typing.focus = std::move(toplevels);
+            typing.focus = std::move(made.guard);
         break;
     }
     case SenderKind::Portal:

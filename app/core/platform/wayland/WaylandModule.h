@@ -2,9 +2,12 @@
 
 #include "core/platform/FocusGuard.h"
 #include "core/platform/KeystrokeSender.h"
+#include "core/platform/posix/CheckedModule.h"
 #include "core/platform/wayland/SeatKeymap.h"
+#include "core/platform/wayland/WaylandModuleAbi.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,31 +15,56 @@ namespace kv::wayland_module {
 
 // The Wayland sender and the compositor's globals are built as a module of their own, beside
 // the program, loaded on a Wayland session only: the Wayland client library stays out of every
-// start on X11, where it would only delay the first window.
+// start on X11, where it would only delay the first window. Its boundary is the plain C table
+// of WaylandModuleAbi.h.
 inline constexpr char kFileName[] = "libkvwayland.so";
 
-// The module's entry points, exported under these names.
-// Asks the compositor of the display ("" for the default) which globals it offers; false when
-// the display cannot be reached.
-inline constexpr char kGlobalsName[] = "kvWaylandGlobals";
-using Globals = bool (*)(const char *display, bool *virtualKeyboard, bool *foreignToplevels);
-// Makes the virtual-keyboard sender (see VirtualKeyboardSender) and, into *guard, the
-// foreign-toplevel focus guard (see ToplevelFocusGuard) that shares its connection to the
-// compositor. The caller owns both, and may delete them in either order.
-inline constexpr char kMakeSenderName[] = "kvMakeWaylandSender";
-using MakeSender = KeystrokeSender *(*)(const char *display, const char *ownAppId,
-                                        FocusGuard **guard);
-// Reads the keymap the compositor hands its clients now (see SeatKeymap), for the portal's
-// sender; false when there is none.
-inline constexpr char kReadKeymapName[] = "kvReadSeatKeymap";
-using ReadKeymap = bool (*)(const char *display, wayland::SeatKeymap *seat);
+// What the compositor offers of the globals this program uses.
+struct Offers {
+    bool virtualKeyboard = false;
+    bool foreignToplevels = false;
+};
 
-struct Module {
-    Globals globals = nullptr;
-    MakeSender makeSender = nullptr;
-    ReadKeymap readKeymap = nullptr;
-    // Why the module could not be loaded; empty when it was.
-    std::string error;
+// What Module::makeSenderAndGuard makes.
+struct SenderAndGuard {
+    std::unique_ptr<KeystrokeSender> sender;
+    std::unique_ptr<FocusGuard> guard;
+};
+
+// A Wayland module file, loaded through the checked loader (posix/CheckedModule) and used only
+// when its table is of this program's version. A module that was used stays loaded for the
+// process: the objects it makes and the libraries it brought may outlive this object.
+class Module {
+public:
+    explicit Module(const std::filesystem::path &path);
+    Module(const Module &) = delete;
+    Module &operator=(const Module &) = delete;
+
+    // The module's checked table; null when the module was refused.
+    const kv_wayland_module *table() const { return m_table; }
+    // Why the module was refused, for the unsupported-system window: names the file and says
+    // what to do. Empty when it was loaded.
+    const std::string &error() const { return m_error; }
+
+    // The compositor's globals of the display ("" for the default); nullopt when the module
+    // was refused or the display cannot be reached or does not answer in time.
+    std::optional<Offers> globals(const std::string &display) const;
+    // The compositor's live keymap of the display ("" for the default); nullopt when the module
+    // was refused or the keymap cannot be read.
+    std::optional<wayland::SeatKeymap> readSeatKeymap(const std::string &display) const;
+    // The virtual-keyboard sender and the foreign-toplevel focus guard (see
+    // VirtualKeyboardSender and ToplevelFocusGuard in the module) of the display ("" for the
+    // default), sharing one connection to its compositor; they may go in either order. Both
+    // null when the module was refused; std::bad_alloc when the module could not make them.
+    SenderAndGuard makeSenderAndGuard(const std::string &display,
+                                      const std::string &ownAppId) const;
+
+private:
+    std::string checkTable();
+
+    posix::CheckedModule m_library;
+    const kv_wayland_module *m_table = nullptr;
+    std::string m_error;
 };
 
 // The module in the program folder, loaded at the first call and kept for the process.
