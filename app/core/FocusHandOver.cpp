@@ -43,18 +43,25 @@ bool isInput(QEvent::Type type)
 
 // A leaving window's keeper, its child (it goes with the window). The window already counts as
 // closed for the program: a key or click that reached it now would act on a window the program
-// has left behind (a second OK, a second agreement).
+// has left behind (a second OK, a second agreement). A message box shown meanwhile takes the
+// active window, this one, for its parent: the window stays while such a box is open, since
+// closing it would take the box with it.
 class Leaving : public QObject {
 public:
     explicit Leaving(Form *window) : QObject(window), m_window(window)
     {
         qApp->installEventFilter(this);
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *now) {
-            if (!m_handingOver && now && now != m_window->windowHandle())
+            if (!m_handingOver && now && now != m_window->windowHandle() && !hasChildWindow())
                 closeWindow();
         });
         m_unclaimed.setSingleShot(true);
-        connect(&m_unclaimed, &QTimer::timeout, this, &Leaving::closeWindow);
+        connect(&m_unclaimed, &QTimer::timeout, this, [this] {
+            if (hasChildWindow())
+                m_unclaimed.start(kUnclaimedMs);
+            else
+                closeWindow();
+        });
         m_unclaimed.start(kUnclaimedMs);
     }
 
@@ -82,6 +89,16 @@ protected:
     }
 
 private:
+    bool hasChildWindow() const
+    {
+        const auto windows = QApplication::topLevelWidgets();
+        for (const QWidget *w : windows)
+            if (w != m_window && w->isVisible() && w->parentWidget()
+                && w->parentWidget()->window() == m_window)
+                return true;
+        return false;
+    }
+
     Form *m_window;
     QTimer m_unclaimed;
     bool m_handingOver = false;
