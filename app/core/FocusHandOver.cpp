@@ -48,7 +48,9 @@ bool isInput(QEvent::Type type)
 // closing it would take the box with it.
 class Leaving : public QObject {
 public:
-    explicit Leaving(Form *window) : QObject(window), m_window(window)
+    explicit Leaving(Form *window)
+        : QObject(window)
+        , m_window(window)
     {
         qApp->installEventFilter(this);
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *now) {
