@@ -1,5 +1,6 @@
 #include "setup/Disclaimer_frm.h"
 
+#include "core/FocusHandOver.h"
 #include "core/MainLayout.h"
 #include "setup/Setup1_frm.h"
 
@@ -79,8 +80,7 @@ QString Disclaimer_frm::licenceText()
 void Disclaimer_frm::agree()
 {
     m_answered = true;
-    (new Setup1_frm)->show();
-    close();
+    handover::replace(this, new Setup1_frm);
 }
 
 void Disclaimer_frm::closeEvent(QCloseEvent *event)

@@ -1,5 +1,6 @@
 #include "core/Form.h"
 
+#include "core/FocusHandOver.h"
 #include "core/MainLayout.h"
 
 #include <QCloseEvent>
@@ -83,6 +84,14 @@ void Form::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
     if (event->isAccepted())
         m_closed = true;
+}
+
+void Form::leaveForNext()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    handover::keepLeaving(this);
 }
 
 bool Form::runWayOutOnWindowManagerClose(QCloseEvent *event, std::function<void()> wayOut)

@@ -18,6 +18,10 @@ class Form : public QWidget {
 public:
     explicit Form(const QString &name, QWidget *parent = nullptr);
     bool isClosed() const { return m_closed; }
+    // Closes the window for the program at once (waits on it end, FindForm finds it no more),
+    // but leaves it on screen holding the keyboard focus, taking no input, until the window that
+    // takes its place has the focus (handover::showInPlace, FocusHandOver.h); then it closes.
+    void leaveForNext();
 
 protected:
     // The program's window look: light grey background, Arial 8.25.

@@ -3,6 +3,7 @@
 #include "core/Password_frm.h"
 
 #include "core/Disclaimer_frm.h"
+#include "core/FocusHandOver.h"
 #include "core/Globals.h"
 #include "core/MainLayout.h"
 #include "core/SystemCheck.h"
@@ -101,7 +102,8 @@ bool Password_frm::load()
     if (currentEntry() < 0)
         m_holders.chkFirstTimeSetup = true;
     HideSetup();
-    show();
+    // In the password window's place where it is leaving, taking the keyboard focus from it.
+    handover::showInPlace(this);
     return finish(true);
 }
 

@@ -186,7 +186,9 @@ void AdminPass_frm::cmdOK_Click()
     }
     m_main.holders().txtAdmin = *password;
     emit passwordGiven();
-    close();
+    // A password that opened the file left the window to the list window (leaveForNext).
+    if (!isClosed())
+        close();
 }
 
 void AdminPass_frm::cmdForgot_Click()

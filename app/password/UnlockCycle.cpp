@@ -60,7 +60,12 @@ Attempt askAndLoad(Password_frm &main, bool mayOpenWithoutPassword)
     const auto ending = QObject::connect(window, &AdminPass_frm::endProgramRequested,
         [&attempt] { attempt.endRequested = true; });
     const auto given = QObject::connect(window, &AdminPass_frm::passwordGiven,
-        [&main, &attempt] { loadFile(main.holders(), attempt); });
+        [&main, &attempt, window] {
+            loadFile(main.holders(), attempt);
+            // The file is open: the list window takes this one's place, and the focus from it.
+            if (window && attempt.result == LoadResult::GoodPassword)
+                window->leaveForNext();
+        });
     window->load(mayOpenWithoutPassword);
     if (window->isClosed())
         attempt.withoutAsking = main.holders().txtAdmin == fixed::kNoPasswordKey;

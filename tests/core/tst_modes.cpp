@@ -172,8 +172,11 @@ void TestModes::setupTipOnlyForEmptyList()
     f.writePassFile(
         "100000", entries ? std::vector<std::string> { "One" } : std::vector<std::string> {});
     QVERIFY(f.startUnlocked());
+    // The start-up's own boxes (an empty list's hint, once the window has the focus) first.
+    QCoreApplication::processEvents();
+    const std::size_t started = f.desk.timeline().size();
     f.main->cmdSetup->click();
-    QCOMPARE(boxesShown(f.desk), tip ? boxes({ msg::kTip }) : QStringList());
+    QCOMPARE(boxesShown(f.desk, started), tip ? boxes({ msg::kTip }) : QStringList());
 }
 
 void TestModes::closeRefusesHalfMadeEntry_data()

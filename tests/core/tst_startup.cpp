@@ -52,6 +52,7 @@ private slots:
     void firstRunDisagreeEndsWithoutFile();
     void folderNamedLikeTheFileSkipsTheAgreement();
     void unlockShowsDescriptionsOnlyAndSelectsFirst();
+    void listTakesTheFocusFromThePasswordWindow();
     void unlockSelectsTheEntryTheTargetTitleNames_data();
     void unlockSelectsTheEntryTheTargetTitleNames();
     void preselectedEntryIsWhereKeysAndArrowsStart();
@@ -128,6 +129,49 @@ void TestStartup::unlockShowsDescriptionsOnlyAndSelectsFirst()
     QVERIFY(!f.holders().chkFirstTimeSetup);
     QVERIFY(!f.holders().chkSaveChanges);
     QVERIFY(f.main->isVisible());
+}
+
+namespace
+{
+
+// The visible top-level window of that name, also one the program counts as closed already.
+QWidget *shownWindow(const char *name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+// The list window takes the password window's place: it is shown and asks for the keyboard focus
+// while the password window still has it (a desktop that keeps programs from taking the focus
+// gives it on that window's word), and the password window closes only once the list has it.
+// Keys that reach the leaving password window meanwhile do nothing.
+void TestStartup::listTakesTheFocusFromThePasswordWindow()
+{
+    MainFixture f;
+    f.writePassFile("100000", { "Bank" });
+    bool leavingShown = false;
+    const auto watch = connect(qApp, &QGuiApplication::focusWindowChanged, [&](QWindow *now) {
+        if (!f.main->windowHandle() || now != f.main->windowHandle())
+            return;
+        auto *leaving = qobject_cast<AdminPass_frm *>(shownWindow("AdminPass_frm"));
+        leavingShown = leaving != nullptr;
+        if (leaving) {
+            QTest::keyClicks(leaving->txtAdminPass, QStringLiteral("x"));
+            QTest::keyClick(leaving->txtAdminPass, Qt::Key_Return);
+        }
+    });
+    const bool started = f.startUnlocked();
+    disconnect(watch);
+    QVERIFY(started);
+    QVERIFY2(leavingShown, "the password window had closed before the list had the focus");
+    QVERIFY(!shownWindow("AdminPass_frm"));
+    QVERIFY(f.main->isActiveWindow());
+    QCOMPARE(f.holders().txtAdmin, std::string(MainFixture::kPassword));
+    QVERIFY(f.desk.messageBoxes().empty());
 }
 
 namespace

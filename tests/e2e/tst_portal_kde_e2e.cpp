@@ -88,15 +88,17 @@ class tst_PortalKde : public QObject {
         });
     }
 
-    // A window Keyvane or its installer opens after closing another: KWin does not always give it
-    // the keyboard focus (seen for the list window after the password window, and the installer's
-    // setup window after its agreement), and the user then clicks into it.
-    void focusFollowOnWindow(const QString &caption)
+    // A window Keyvane or its installer opens in place of another (the list window after the
+    // password window, the installer's setup window after its agreement) comes up with the
+    // keyboard focus, so that the user's next keys reach it: the program's own window that
+    // holds text is the active one, and KWin says the same of its caption.
+    void expectFocusOn(const QString &program, const QString &text, const QString &caption)
     {
-        if (m_desktop->waitForActive(caption, 3))
-            return;
-        qWarning("\"%s\" opened without the keyboard focus: clicked into it", qPrintable(caption));
-        QVERIFY2(m_desktop->activate(caption), qPrintable(caption));
+        QVERIFY2(!m_desktop->waitForWindowText(program, text, 10, PortalDesktop::Window::Active)
+                      .isEmpty(),
+                 qPrintable("the window holding \"" + text + "\" opened without the keyboard "
+                            "focus"));
+        QVERIFY2(m_desktop->waitForActive(caption, 5), qPrintable(caption));
     }
 
     // The user's keys: the startup password, the entry picked by its first letter (none: the
@@ -111,7 +113,9 @@ class tst_PortalKde : public QObject {
         QVERIFY(m_desktop->pressKeys("Return"));
         QVERIFY2(!m_desktop->waitForWindowText("Keyvane", "Keyvane  -  V").isEmpty(),
                  "no list window");
-        focusFollowOnWindow("Keyvane - V");
+        expectFocusOn("Keyvane", "Keyvane  -  V", "Keyvane - V");
+        if (QTest::currentTestFailed())
+            return;
         m_desktop->screenshot("kde-list-" + shot);
         if (!pick.isEmpty())
             QVERIFY(m_desktop->typeText(pick));
@@ -386,7 +390,9 @@ private slots:
         QVERIFY(m_desktop->pressKeys("alt+a"));
         QVERIFY2(!m_desktop->waitForWindowText("Keyvane Setup", "Select a Hotkey").isEmpty(),
                  "no setup window");
-        focusFollowOnWindow("Keyvane Setup");
+        expectFocusOn("Keyvane Setup", "Select a Hotkey", "Keyvane Setup");
+        if (QTest::currentTestFailed())
+            return;
         // The hotkey box is the second stop from the first control.
         QVERIFY(m_desktop->pressKeys("Tab Tab ctrl+a"));
         QVERIFY(m_desktop->typeText("q"));

@@ -236,6 +236,34 @@ private slots:
         QVERIFY(m_f->desktop().messageBoxes().empty());
     }
 
+    // The setup window takes the agreement's place with the keyboard focus: shown while the
+    // agreement still has the focus, which closes once the setup window has it. A second
+    // "I Agree" meanwhile opens no second setup window.
+    void setupWindowTakesTheFocusFromTheAgreement()
+    {
+        QPointer<Disclaimer_frm> w = new Disclaimer_frm;
+        w->show();
+        QTRY_VERIFY(w->isActiveWindow());
+        bool agreementShown = false;
+        const auto watch = connect(qApp, &QGuiApplication::focusWindowChanged, [&](QWindow *now) {
+            QWidget *setup = kv::FindForm(QStringLiteral("Setup1_frm"));
+            if (!setup || now != setup->windowHandle())
+                return;
+            agreementShown = w && w->isVisible();
+            if (w)
+                QTest::mouseClick(w->cmdAgree, Qt::LeftButton);
+        });
+        w->cmdAgree->click();
+        disconnect(watch);
+        QVERIFY2(agreementShown, "the agreement had closed before the setup window had the focus");
+        QVERIFY(!w || !w->isVisible());
+        int setupWindows = 0;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            setupWindows += window->objectName() == QLatin1String("Setup1_frm");
+        QCOMPARE(setupWindows, 1);
+        QVERIFY(kv::FindForm(QStringLiteral("Setup1_frm"))->isActiveWindow());
+    }
+
     void agreementIgnoresTheWindowManagersClose()
     {
         auto *w = new Disclaimer_frm;
