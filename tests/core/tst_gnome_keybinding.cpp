@@ -3,10 +3,10 @@
 // GSettings store (the keyfile backend in a private folder), reinstalled with another letter, and
 // refused for a key another shortcut holds.
 
-#include "core/platform/gnome/GnomeKeybinding.h"
-
 // Before Qt's headers: GIO names struct fields after Qt's keywords.
 #include <gio/gio.h>
+
+#include "core/platform/hotkey/GnomeKeybinding.h"
 
 #include <QtTest>
 

@@ -9,7 +9,7 @@
 #include "PortalDesktop.h"
 #include "TargetRecording.h"
 
-#include "core/platform/kde/KGlobalAccelHotkey.h"
+#include "core/platform/hotkey/KGlobalAccelHotkey.h"
 #include "store/EntryLine.h"
 #include "store/Holders.h"
 

@@ -95,6 +95,7 @@ Session decideSession(const SessionFacts &facts)
 {
     Session session;
     session.desktop = desktopOf(facts);
+    session.swaySocket = facts.swaySocket;
     // On an X11 session GNOME and KDE still run their own shortcuts, which would compete with
     // the listener for the same key: the hotkey is the desktop's there too.
     if (session.desktop == Desktop::Gnome || session.desktop == Desktop::Kde)

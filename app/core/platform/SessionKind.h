@@ -63,6 +63,8 @@ struct Session {
     SenderKind sender = SenderKind::XTest;
     FocusGuardKind focusGuard = FocusGuardKind::X11Focus;
     HotkeyKind hotkey = HotkeyKind::Listener;
+    // The running sway's socket (SWAYSOCK), which sway's hotkey binding is given to at once.
+    std::string swaySocket;
     // Why nothing can be typed here, in the user's words; empty unless the kind is
     // WaylandUnusable.
     std::string unusableReason;

@@ -5,10 +5,9 @@
 // own reading of the lines is tst_sway_config_check's; giving the binding to a running sway and
 // pressing the key is the Wayland journey's part.)
 
-#include "DesktopEntry.h"
 #include "core/platform/qt/QtFileServices.h"
-#include "setup/sway/SwayBinding.h"
-#include "setup/sway/SwayText.h"
+#include "core/platform/hotkey/SwayBinding.h"
+#include "core/platform/hotkey/SwayText.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using kv::installer::SwayBinding;
-using kv::installer::SwayText;
+using kv::sway::SwayBinding;
+using kv::sway::SwayText;
 
 namespace {
 
@@ -59,8 +58,6 @@ private slots:
         QVERIFY(m_home->isValid());
         qputenv("HOME", QFile::encodeName(m_home->path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home->filePath("config")));
-        // No sway to reach here: the files are what is checked.
-        qunsetenv("SWAYSOCK");
     }
 
     void includeLineAddedOnce_data()
@@ -284,13 +281,8 @@ private slots:
 private:
     std::optional<QString> bind(const QString &program, char letter)
     {
-        const QString entry = m_home->filePath("Keyvane.desktop");
-        if (!write(entry,
-                   QByteArray::fromStdString(kv::shortcut::formatDesktopEntry(
-                       {"Keyvane", {program.toStdString()}, std::string(1, letter)}))))
-            return QStringLiteral("the test's desktop entry could not be written");
         kv::QtFileServices files;
-        return SwayBinding(files).bind(entry.toStdString());
+        return SwayBinding(files, {}).bind(letter, program.toStdString());
     }
 
     std::unique_ptr<QTemporaryDir> m_home;

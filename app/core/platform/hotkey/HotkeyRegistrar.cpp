@@ -1,0 +1,18 @@
+#include "core/platform/hotkey/HotkeyRegistrar.h"
+
+namespace kv {
+
+HotkeyRegistration serviceRegistration(char letter, const QString &service, bool ok,
+                                       const std::string &reason)
+{
+    const QString key(QChar::fromLatin1(letter));
+    HotkeyRegistration made;
+    if (ok)
+        made.registered = QStringLiteral("Ctrl+Alt+%1 is registered as %2.").arg(key, service);
+    else
+        made.problems << QStringLiteral("Ctrl+Alt+%1 could not be registered as %2: %3.")
+                             .arg(key, service, QString::fromStdString(reason));
+    return made;
+}
+
+} // namespace kv
