@@ -192,6 +192,46 @@ private slots:
         g_settings_schema_unref(entry);
     }
 
+    // Taking the key back leaves the user's bindings as they were, and nothing of Keyvane's
+    // listed or set; taking it back twice is no fault.
+    void unregisterTakesBackOnlyKeyvanes()
+    {
+        GSettingsSchema *list = schema("org.gnome.settings-daemon.plugins.media-keys");
+        GSettingsSchema *entry
+            = schema("org.gnome.settings-daemon.plugins.media-keys.custom-keybinding");
+        if (!list || !entry)
+            QSKIP("gnome-settings-daemon's schemas are not installed");
+        GSettings *media = g_settings_new_full(list, nullptr, nullptr);
+        const QByteArray users = (kBase + "custom7/").toUtf8();
+        const gchar *before[] = {users.constData(), nullptr};
+        g_settings_set_strv(media, "custom-keybindings", before);
+        GSettings *theirs = g_settings_new_full(entry, nullptr, users.constData());
+        g_settings_set_string(theirs, "binding", "<Control><Alt>e");
+        GnomeKeybinding keybinding;
+        QVERIFY(keybinding.registerKey('K', "/opt/Kvane/Kvane").problems.isEmpty());
+        QCOMPARE(fromStrv(g_settings_get_strv(media, "custom-keybindings")),
+                 (QStringList {QString::fromUtf8(users), kOwn}));
+
+        QCOMPARE(keybinding.unregisterKey(), QString());
+        QCOMPARE(keybinding.unregisterKey(), QString());
+        QCOMPARE(fromStrv(g_settings_get_strv(media, "custom-keybindings")),
+                 QStringList {QString::fromUtf8(users)});
+        GSettings *ours = g_settings_new_full(entry, nullptr, GnomeKeybinding::kPath);
+        for (const char *key : {"name", "command", "binding"}) {
+            GVariant *set = g_settings_get_user_value(ours, key);
+            QVERIFY2(!set, key);
+        }
+        gchar *kept = g_settings_get_string(theirs, "binding");
+        QCOMPARE(QString::fromUtf8(kept), QStringLiteral("<Control><Alt>e"));
+        g_free(kept);
+        // The key is free for the user's next binding.
+        QVERIFY(GnomeKeybinding::holderOf('k').empty());
+        for (GSettings *s : {media, theirs, ours})
+            g_object_unref(s);
+        g_settings_schema_unref(list);
+        g_settings_schema_unref(entry);
+    }
+
     // A key another shortcut holds (the user's own, or one of GNOME's) is refused with its name,
     // and nothing is written; Keyvane's own entry holding it is no obstacle.
     void refusesAKeyAnotherShortcutHolds()

@@ -250,6 +250,7 @@ private slots:
         QCOMPARE(session.sender, sender);
         QCOMPARE(session.focusGuard, guard);
         QCOMPARE(session.hotkey, hotkey);
+        QCOMPARE(session.swaySocket, facts.swaySocket);
         const QString reason = QString::fromStdString(session.unusableReason);
         if (reasonHolds.isEmpty())
             QCOMPARE(reason, QString());

@@ -144,6 +144,42 @@ private slots:
         QCOMPARE(modeOf(kept), mode_t(mode));
     }
 
+    // Taking the key back empties Keyvane's own file of its binding and leaves the user's
+    // configuration, include line and all, as it was; a file of that name Setup did not write
+    // stays as it is.
+    void unregisterTakesBackOnlySetupsBinding_data()
+    {
+        QTest::addColumn<bool>("setups");
+        QTest::newRow("Setup's own file") << true;
+        QTest::newRow("a file of the user's by that name") << false;
+    }
+    void unregisterTakesBackOnlySetupsBinding()
+    {
+        QFETCH(bool, setups);
+        const QString folder = m_home->filePath("config/sway");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(write(folder + "/config", "set $mod Mod4\n"));
+        const QString own = folder + "/keyvane.conf";
+        if (setups)
+            QVERIFY(bind("/opt/kv/Kvane", 'Q'));
+        else
+            QVERIFY(write(own, "bindsym Ctrl+Alt+q exec mine\n"));
+        const QByteArray config = read(folder + "/config");
+        const QByteArray before = read(own);
+
+        kv::QtFileServices files;
+        SwayBinding binding(files, {});
+        QCOMPARE(binding.unregisterKey(), QString());
+        QCOMPARE(read(folder + "/config"), config);
+        if (setups) {
+            QVERIFY(QFile::exists(own));
+            QCOMPARE(read(own).count("bindsym"), 0);
+            QCOMPARE(SwayBinding::boundLetter(read(own).toStdString()), char(0));
+        } else {
+            QCOMPARE(read(own), before);
+        }
+    }
+
     // The include line goes into the configuration sway reads, the first of its order that is
     // there; no other is made, so the user's stays in force.
     void includesFromTheConfigurationInForce_data()
