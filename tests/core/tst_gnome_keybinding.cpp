@@ -1,7 +1,7 @@
 // Keyvane's GNOME custom keybinding: the list edit that keeps the user's other bindings, the
 // command as the daemon starts it, accelerators read as GTK reads them, and a real install into a
-// GSettings store (the keyfile backend in a private folder), reinstalled with another letter, and
-// refused for a key another shortcut holds.
+// GSettings store (the keyfile backend in a private folder), reinstalled with another letter,
+// taken back, and refused for a key another shortcut holds.
 
 // Before Qt's headers: GIO names struct fields after Qt's keywords.
 #include <gio/gio.h>
@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(GnomeKeybinding::isCtrlAltLetter(accelerator.toStdString(), 't'), isCtrlAltT);
     }
 
-    void installsAndReplacesItsOwnEntry()
+    void installsReplacesAndTakesBackItsOwnEntry()
     {
         GSettingsSchema *list = schema("org.gnome.settings-daemon.plugins.media-keys");
         GSettingsSchema *entry
@@ -186,46 +186,18 @@ private slots:
         QFile store(m_config.filePath("glib-2.0/settings/keyfile"));
         QVERIFY(store.open(QIODevice::ReadOnly));
         QVERIFY(store.readAll().contains("<Control><Alt>j"));
-        for (GSettings *s : {media, theirs, ours})
-            g_object_unref(s);
-        g_settings_schema_unref(list);
-        g_settings_schema_unref(entry);
-    }
 
-    // Taking the key back leaves the user's bindings as they were, and nothing of Keyvane's
-    // listed or set; taking it back twice is no fault.
-    void unregisterTakesBackOnlyKeyvanes()
-    {
-        GSettingsSchema *list = schema("org.gnome.settings-daemon.plugins.media-keys");
-        GSettingsSchema *entry
-            = schema("org.gnome.settings-daemon.plugins.media-keys.custom-keybinding");
-        if (!list || !entry)
-            QSKIP("gnome-settings-daemon's schemas are not installed");
-        GSettings *media = g_settings_new_full(list, nullptr, nullptr);
-        const QByteArray users = (kBase + "custom7/").toUtf8();
-        const gchar *before[] = {users.constData(), nullptr};
-        g_settings_set_strv(media, "custom-keybindings", before);
-        GSettings *theirs = g_settings_new_full(entry, nullptr, users.constData());
-        g_settings_set_string(theirs, "binding", "<Control><Alt>e");
+        // Taken back (twice is no fault): nothing of Keyvane's listed or set, the user's as it
+        // was, and the key free for the user's next binding.
         GnomeKeybinding keybinding;
-        QVERIFY(keybinding.registerKey('K', "/opt/Kvane/Kvane").problems.isEmpty());
-        QCOMPARE(fromStrv(g_settings_get_strv(media, "custom-keybindings")),
-                 (QStringList {QString::fromUtf8(users), kOwn}));
-
         QCOMPARE(keybinding.unregisterKey(), QString());
         QCOMPARE(keybinding.unregisterKey(), QString());
         QCOMPARE(fromStrv(g_settings_get_strv(media, "custom-keybindings")),
                  QStringList {QString::fromUtf8(users)});
-        GSettings *ours = g_settings_new_full(entry, nullptr, GnomeKeybinding::kPath);
-        for (const char *key : {"name", "command", "binding"}) {
-            GVariant *set = g_settings_get_user_value(ours, key);
-            QVERIFY2(!set, key);
-        }
-        gchar *kept = g_settings_get_string(theirs, "binding");
-        QCOMPARE(QString::fromUtf8(kept), QStringLiteral("<Control><Alt>e"));
-        g_free(kept);
-        // The key is free for the user's next binding.
-        QVERIFY(GnomeKeybinding::holderOf('k').empty());
+        for (const char *key : {"name", "command", "binding"})
+            QVERIFY2(!g_settings_get_user_value(ours, key), key);
+        QCOMPARE(read(theirs, "binding"), QStringLiteral("<Control><Alt>t"));
+        QVERIFY(GnomeKeybinding::holderOf('j').empty());
         for (GSettings *s : {media, theirs, ours})
             g_object_unref(s);
         g_settings_schema_unref(list);

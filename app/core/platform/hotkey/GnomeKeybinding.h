@@ -39,10 +39,7 @@ public:
     // does not count. The desktop would give the key to only one of them.
     static std::string holderOf(char letter);
 
-    struct Result {
-        bool ok = false;
-        std::string reason; // why not, for the user
-    };
+    using Result = ServiceAnswer;
     // Stores Keyvane's entry (name, command, binding) and lists it. Fails where GNOME's
     // schemas are missing, the settings would not outlive this process, or another shortcut
     // holds the key (then nothing is written).

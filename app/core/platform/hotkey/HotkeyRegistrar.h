@@ -34,9 +34,16 @@ public:
     virtual QString unregisterKey() = 0;
 };
 
-// The registration of a desktop's own shortcut service ("a GNOME keyboard shortcut"): the
-// sentence that it took the key, or the problem with the service's reason.
-HotkeyRegistration serviceRegistration(char letter, const QString &service, bool ok,
-                                       const std::string &reason);
+// How a desktop's own shortcut service took a change.
+struct ServiceAnswer {
+    bool ok = false;
+    std::string reason; // why not, for the user
+};
+// The registration by such a service ("a GNOME keyboard shortcut"): the sentence that it took
+// the key, or the problem with the service's reason.
+HotkeyRegistration serviceRegistration(char letter, const QString &service,
+                                       const ServiceAnswer &answer);
+// unregisterKey's answer: empty when the service took the key back, else its reason.
+QString serviceUnregistration(const ServiceAnswer &answer);
 
 } // namespace kv

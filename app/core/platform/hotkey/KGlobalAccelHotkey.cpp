@@ -72,16 +72,13 @@ KGlobalAccelHotkey::Result KGlobalAccelHotkey::uninstall()
 
 HotkeyRegistration KGlobalAccelHotkey::registerKey(char letter, const std::filesystem::path &)
 {
-    // The entry's own Exec is what the launch action starts.
-    const Result made = install(letter);
-    return serviceRegistration(letter, QStringLiteral("a KDE global shortcut"), made.ok,
-                               made.reason);
+    // The launch action starts what the desktop entry's Exec names.
+    return serviceRegistration(letter, QStringLiteral("a KDE global shortcut"), install(letter));
 }
 
 QString KGlobalAccelHotkey::unregisterKey()
 {
-    const Result taken = uninstall();
-    return taken.ok ? QString() : QString::fromStdString(taken.reason);
+    return serviceUnregistration(uninstall());
 }
 
 } // namespace kv::kde

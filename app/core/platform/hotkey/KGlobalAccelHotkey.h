@@ -15,10 +15,7 @@ public:
     HotkeyRegistration registerKey(char letter, const std::filesystem::path &program) override;
     QString unregisterKey() override;
 
-    struct Result {
-        bool ok = false;
-        std::string reason; // why not, for the user
-    };
+    using Result = ServiceAnswer;
     static Result install(char letter);
     // Forgets the launch action's shortcut, so that the key is free again; other shortcuts of
     // the entry's component are not touched.
