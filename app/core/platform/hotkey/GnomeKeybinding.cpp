@@ -281,15 +281,13 @@ GnomeKeybinding::Result GnomeKeybinding::uninstall()
 
 HotkeyRegistration GnomeKeybinding::registerKey(char letter, const std::filesystem::path &program)
 {
-    const Result made = install(program, letter);
-    return serviceRegistration(letter, QStringLiteral("a GNOME keyboard shortcut"), made.ok,
-                               made.reason);
+    return serviceRegistration(letter, QStringLiteral("a GNOME keyboard shortcut"),
+                               install(program, letter));
 }
 
 QString GnomeKeybinding::unregisterKey()
 {
-    const Result taken = uninstall();
-    return taken.ok ? QString() : QString::fromStdString(taken.reason);
+    return serviceUnregistration(uninstall());
 }
 
 } // namespace kv::gnome
