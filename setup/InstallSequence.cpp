@@ -9,7 +9,6 @@
 #include "setup/InstallRules.h"
 #include "setup/Setup1_frm.h"
 #include "setup/ShortcutLibrary.h"
-#include "setup/sway/SwayBinding.h"
 #include "store/Cp1252.h"
 
 #include <QApplication>
@@ -29,9 +28,6 @@ QString pathText(const std::filesystem::path &path)
 {
     return QFile::decodeName(QByteArray::fromStdString(path.native()));
 }
-
-// How long the listener may take to scan the new entry and grab its key.
-constexpr int kListenerAnswerMs = 5000;
 
 } // namespace
 
@@ -139,129 +135,47 @@ void InstallSequence::makeShortcuts(const QString &hotkey)
 
     // The library takes Western code-page texts.
     const std::filesystem::path program = m_installFolder / kProgram;
-    const std::filesystem::path listener = m_installFolder / kListener;
     const auto programText = cp1252::fromUtf8(program.string());
-    const auto listenerText = cp1252::fromUtf8(listener.string());
-    if (!programText || !listenerText) {
-        m_problems << QStringLiteral("The shortcut for Ctrl+Alt+%1 could not be created: the "
-                                     "install folder's name has characters a shortcut cannot "
-                                     "hold. Choose another folder.")
-                          .arg(hotkey);
+    if (!programText) {
+        m_hotkey.problems << QStringLiteral("The shortcut for Ctrl+Alt+%1 could not be created: "
+                                            "the install folder's name has characters a "
+                                            "shortcut cannot hold. Choose another folder.")
+                                 .arg(hotkey);
         return;
     }
 
     const std::int32_t made
         = library.createShortcut(kProgramsFolder, kShortcut, *programText, hotkey.toStdString());
     if (made != shortcut::kOk) {
-        m_problems << QStringLiteral("The shortcut for Ctrl+Alt+%1 could not be created: %2.")
-                          .arg(hotkey, QString::fromStdString(shortcut::describe(made)));
+        m_hotkey.problems << QStringLiteral("The shortcut for Ctrl+Alt+%1 could not be created: "
+                                            "%2.")
+                                 .arg(hotkey, QString::fromStdString(shortcut::describe(made)));
         return;
     }
-    // Where the desktop binds keys itself, no listener of ours can hold the key; where its own
-    // shortcut service takes the hotkey, it is registered there and the listener is not started:
-    // both would compete for the same key.
-    switch (platform().session().hotkey) {
-    case HotkeyKind::SwayBinding:
-        if (const auto entry = shortcut::applicationsFolder()) {
-            if (auto problem = SwayBinding(platform().files()).bind(*entry / kShortcutEntry))
-                m_problems << *problem;
-            else
-                m_registered = QStringLiteral("Ctrl+Alt+%1 is registered as a binding of your sway "
-                                              "configuration.")
-                                   .arg(hotkey);
-        } else {
-            m_problems << QStringLiteral("Ctrl+Alt+%1 cannot be bound in sway: your home folder "
-                                         "is not known.")
-                              .arg(hotkey);
-        }
-        return;
-    case HotkeyKind::None:
-        m_problems << QStringLiteral("This desktop binds its keys itself, and Setup cannot "
-                                     "register them here: bind Ctrl+Alt+%1 to %2 in your "
-                                     "desktop's settings.")
-                          .arg(hotkey, pathText(program));
-        return;
-    case HotkeyKind::GSettings:
-    case HotkeyKind::KGlobalAccel:
-    case HotkeyKind::Listener:
-        break;
-    }
-    // The hotkey service says whether the desktop's own shortcut service takes the key.
-    if (const auto desktop
-        = platform().hotkeys().registerWithDesktop(program, hotkey.at(0).toLatin1())) {
-        const QString service = QString::fromStdString(desktop->service);
-        if (desktop->ok)
-            m_registered = QStringLiteral("Ctrl+Alt+%1 is registered as %2.").arg(hotkey, service);
-        else
-            m_problems << QStringLiteral("Ctrl+Alt+%1 could not be registered as %2: %3.")
-                              .arg(hotkey, service, QString::fromStdString(desktop->reason));
-        return;
-    }
-    // The listener starts with every session through its autostart entry, and now at once.
-    const std::int32_t autostart
-        = library.createShortcut(kStartupFolder, kListenerShortcut, *listenerText, "");
-    if (autostart != shortcut::kOk)
-        m_problems << QStringLiteral("The hotkey listener will not start by itself when you log "
-                                     "in: its autostart entry could not be created: %1.")
-                          .arg(QString::fromStdString(shortcut::describe(autostart)));
-    // A listener that does not serve the key now starts with the next session, from its
-    // autostart entry: only then does a restart still bring the key.
-    if (!checkListener(listener, hotkey) && autostart == shortcut::kOk)
-        m_restartHelps = true;
-}
-
-bool InstallSequence::checkListener(const std::filesystem::path &listener, const QString &hotkey)
-{
-    HotkeyListener &hotkeys = platform().hotkeys();
-    if (!hotkeys.start(listener)) {
-        m_problems << QStringLiteral("The hotkey listener %1 could not be started.")
-                          .arg(pathText(listener));
-        return false;
-    }
-    const HotkeyStatus status = hotkeys.status(listener, kShortcutEntry, kListenerAnswerMs);
-    const QString said = QString::fromStdString(status.message);
-    const QString because = said.isEmpty() ? QString() : QStringLiteral(": ") + said;
-    switch (status.state) {
-    case HotkeyStatus::State::Grabbed:
-        return true;
-    case HotkeyStatus::State::HeldElsewhere:
-        m_problems << QStringLiteral("Ctrl+Alt+%1 is already taken by another program%2. Run "
-                                     "Setup again and choose another letter.")
-                          .arg(hotkey, because);
-        return true; // the listener runs: a restart gives the key no more than now
-    case HotkeyStatus::State::NoListener:
-        m_problems << QStringLiteral("The hotkey listener is not running%1. Ctrl+Alt+%2 works "
-                                     "after you log in again.")
-                          .arg(because, hotkey);
-        return false;
-    case HotkeyStatus::State::NoEntry:
-    case HotkeyStatus::State::Failed:
-        break;
-    }
-    m_problems << QStringLiteral("The hotkey listener cannot use the shortcut for Ctrl+Alt+%1%2.")
-                      .arg(hotkey, because);
-    return true;
+    // The session's registrar gives the key to whatever serves hotkeys here.
+    m_hotkey = platform().hotkey().registerKey(hotkey.at(0).toLatin1(), program);
 }
 
 void InstallSequence::finish(const QString &hotkey)
 {
     QString text;
     MsgIcon icon = MsgIcon::None;
-    if (m_problems.isEmpty()) {
+    if (m_hotkey.problems.isEmpty()) {
         // Every way this installer registers the key was confirmed by the service that serves
         // it: the key works now, and nothing waits for a restart.
         text = QStringLiteral("Setup Completed Successfully\n\nThe hotkey works now: you bring "
                               "up Keyvane by pressing  Ctrl  Alt  ")
             + hotkey
-            + (m_registered.isEmpty() ? QString() : QStringLiteral("\n\n") + m_registered);
+            + (m_hotkey.registered.isEmpty() ? QString()
+                                             : QStringLiteral("\n\n") + m_hotkey.registered);
     } else {
         // The files are in place, but the hotkey is not: say what failed and why.
         text = QStringLiteral("Setup copied Keyvane to %1, but its hotkey is not ready:\n\n")
                    .arg(m_form.txtPath->text())
-            + m_problems.join(QStringLiteral("\n\n"));
+            + m_hotkey.problems.join(QStringLiteral("\n\n"));
         icon = MsgIcon::Exclamation;
     }
-    if (!m_restartHelps) {
+    if (!m_hotkey.restartHelps) {
         platform().msgBox(text, MsgButtons::OK, icon, QStringLiteral("Setup Complete"));
         m_form.close();
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/hotkey/HotkeyRegistrar.h"
 #include "core/platform/qt/PrintModule.h"
 #include "core/platform/wayland/WaylandModule.h"
 
@@ -17,7 +18,7 @@ class Setup1_frm;
 // What OK in the setup window does: checks the hotkey letter, copies the program, its print
 // module and its companions from the setup folder into the install folder (and the shortcut
 // library into the private temporary folder), makes the desktop entry with the hotkey through
-// the library's CreateShortcut, makes sure the hotkey listener runs and holds the key, and ends
+// the library's CreateShortcut, has the session's hotkey registrar register the key, and ends
 // the installer with a box that says whether the key works now (a restart is offered only where
 // the key comes with the next session). Any file that cannot be copied ends the install at once
 // with the error's number and description.
@@ -35,10 +36,8 @@ public:
     // The desktop entries the library writes ("*.lnk" becomes "*.desktop").
     static constexpr const char *kShortcut = "Keyvane.lnk";
     static constexpr const char *kShortcutEntry = "Keyvane.desktop";
-    static constexpr const char *kListenerShortcut = "kvhotkey.lnk";
-    // The library's special folders: the applications menu and the programs started at login.
+    // The library's special folder of the applications menu.
     static constexpr int kProgramsFolder = 2;
-    static constexpr int kStartupFolder = 7;
 
 private:
     // An install step that failed: the number and description the user is shown.
@@ -50,19 +49,16 @@ private:
     void progress(int percent);
     void wait(int ms);
     void copy(const char *name, const std::filesystem::path &target, mode_t mode);
-    // Makes the desktop entries and the listener; what went wrong is added to m_problems.
+    // Makes the desktop entry and has the session's registrar register its key; what went
+    // wrong goes to m_hotkey.
     void makeShortcuts(const QString &hotkey);
-    // False when the listener does not run, so that it first serves the key at the next login.
-    bool checkListener(const std::filesystem::path &listener, const QString &hotkey);
     void finish(const QString &hotkey);
     void stop(const Stop &failure);
 
     Setup1_frm &m_form;
     std::filesystem::path m_setupFolder;
     std::filesystem::path m_installFolder;
-    QStringList m_problems;
-    QString m_registered; // where the hotkey was registered, when the desktop took it
-    bool m_restartHelps = false; // the key comes only with the next session
+    HotkeyRegistration m_hotkey; // how the hotkey came out, for the last box
 };
 
 } // namespace kv::installer

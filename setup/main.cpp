@@ -1,7 +1,10 @@
-#include "core/platform/qt/DesktopHotkeyListener.h"
+#include "core/platform/hotkey/HotkeyRegistrars.h"
+#include "core/platform/hotkey/QtListenerClient.h"
 #include "core/platform/qt/DisplayCheck.h"
 #include "core/platform/qt/QtPlatform.h"
 #include "setup/Disclaimer_frm.h"
+#include "setup/InstallSequence.h"
+#include "setup/LibraryAutostart.h"
 
 #include <QApplication>
 
@@ -19,10 +22,16 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QApplication::applicationName());
     const QString title = QStringLiteral("Keyvane Setup");
     kv::QtPlatform desktop(title);
-    // The installer registers the hotkey with the desktop's own shortcut service where it has one.
-    kv::DesktopHotkeyListener hotkeys(desktop.platform().session().hotkey);
+    // The installer's one hotkey registrar, of the kind the session decision chose.
+    kv::QtListenerClient listener;
+    kv::installer::LibraryAutostart autostart;
+    using kv::installer::InstallSequence;
+    const auto hotkey = kv::makeHotkeyRegistrar(
+        desktop.platform().session(),
+        {desktop.platform().files(), listener, autostart, InstallSequence::kListener,
+         InstallSequence::kShortcutEntry});
     kv::Platform::Services services = desktop.platform().services();
-    services.hotkeys = &hotkeys;
+    services.hotkey = hotkey.get();
     kv::Platform installer(services, title);
     kv::setPlatform(&installer);
 

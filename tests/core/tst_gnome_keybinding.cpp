@@ -1,12 +1,12 @@
 // Keyvane's GNOME custom keybinding: the list edit that keeps the user's other bindings, the
 // command as the daemon starts it, accelerators read as GTK reads them, and a real install into a
-// GSettings store (the keyfile backend in a private folder), reinstalled with another letter, and
-// refused for a key another shortcut holds.
-
-#include "core/platform/gnome/GnomeKeybinding.h"
+// GSettings store (the keyfile backend in a private folder), reinstalled with another letter,
+// taken back, and refused for a key another shortcut holds.
 
 // Before Qt's headers: GIO names struct fields after Qt's keywords.
 #include <gio/gio.h>
+
+#include "core/platform/hotkey/GnomeKeybinding.h"
 
 #include <QtTest>
 
@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(GnomeKeybinding::isCtrlAltLetter(accelerator.toStdString(), 't'), isCtrlAltT);
     }
 
-    void installsAndReplacesItsOwnEntry()
+    void installsReplacesAndTakesBackItsOwnEntry()
     {
         GSettingsSchema *list = schema("org.gnome.settings-daemon.plugins.media-keys");
         GSettingsSchema *entry
@@ -186,6 +186,18 @@ private slots:
         QFile store(m_config.filePath("glib-2.0/settings/keyfile"));
         QVERIFY(store.open(QIODevice::ReadOnly));
         QVERIFY(store.readAll().contains("<Control><Alt>j"));
+
+        // Taken back (twice is no fault): nothing of Keyvane's listed or set, the user's as it
+        // was, and the key free for the user's next binding.
+        GnomeKeybinding keybinding;
+        QCOMPARE(keybinding.unregisterKey(), QString());
+        QCOMPARE(keybinding.unregisterKey(), QString());
+        QCOMPARE(fromStrv(g_settings_get_strv(media, "custom-keybindings")),
+                 QStringList {QString::fromUtf8(users)});
+        for (const char *key : {"name", "command", "binding"})
+            QVERIFY2(!g_settings_get_user_value(ours, key), key);
+        QCOMPARE(read(theirs, "binding"), QStringLiteral("<Control><Alt>t"));
+        QVERIFY(GnomeKeybinding::holderOf('j').empty());
         for (GSettings *s : {media, theirs, ours})
             g_object_unref(s);
         g_settings_schema_unref(list);

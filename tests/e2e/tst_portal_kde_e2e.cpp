@@ -9,7 +9,7 @@
 #include "PortalDesktop.h"
 #include "TargetRecording.h"
 
-#include "core/platform/kde/KGlobalAccelHotkey.h"
+#include "core/platform/hotkey/KGlobalAccelHotkey.h"
 #include "store/EntryLine.h"
 #include "store/Holders.h"
 
@@ -459,6 +459,19 @@ private slots:
             QCOMPARE(keys.trimmed(),
                      QString("([%1],)").arg(int(Qt::CTRL | Qt::ALT) | (Qt::Key_A + letter - 'a')));
         }
+        // Taken back, the key is free again; taking back what is gone already is no fault.
+        for (int round = 0; round < 2; ++round) {
+            const QString taken = kv::kde::KGlobalAccelHotkey().unregisterKey();
+            QVERIFY2(taken.isEmpty(), qPrintable(taken));
+        }
+        QString keys;
+        m_desktop->run("gdbus",
+                       {"call", "--session", "-d", "org.kde.kglobalaccel", "-o", "/kglobalaccel",
+                        "-m", "org.kde.KGlobalAccel.shortcut", kLaunchAction},
+                       &keys);
+        QVERIFY2(!keys.contains(QString::number(int(Qt::CTRL | Qt::ALT) | Qt::Key_Q)),
+                 qPrintable(keys));
+        QVERIFY(kv::kde::KGlobalAccelHotkey::install('q').ok);
     }
 
     // The focus guard asks KWin for the active window: the one remembered at start, until

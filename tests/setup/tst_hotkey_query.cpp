@@ -1,4 +1,4 @@
-#include "core/platform/qt/QtHotkeyListener.h"
+#include "core/platform/hotkey/QtListenerClient.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,14 +36,14 @@ private slots:
         QFETCH(HotkeyStatus::State, state);
         QFETCH(QString, message);
         const HotkeyStatus status
-            = kv::QtHotkeyListener().status(program(script), "Keyvane.desktop", 1500);
+            = kv::QtListenerClient().status(program(script), "Keyvane.desktop", 1500);
         QCOMPARE(int(status.state), int(state));
         QCOMPARE(QString::fromStdString(status.message), message);
     }
 
     void missingProgramIsAFailureWithReason()
     {
-        const HotkeyStatus status = kv::QtHotkeyListener().status(
+        const HotkeyStatus status = kv::QtListenerClient().status(
             (m_dir.path() + "/missing").toStdString(), "Keyvane.desktop", 1500);
         QCOMPARE(int(status.state), int(HotkeyStatus::State::Failed));
         QVERIFY2(QString::fromStdString(status.message)
@@ -54,7 +54,7 @@ private slots:
     void hangingListenerIsStopped()
     {
         const std::string hanging = program("exec sleep 60");
-        const HotkeyStatus status = kv::QtHotkeyListener().status(hanging, "Keyvane.desktop", 50);
+        const HotkeyStatus status = kv::QtListenerClient().status(hanging, "Keyvane.desktop", 50);
         QCOMPARE(int(status.state), int(HotkeyStatus::State::Failed));
         QCOMPARE(QString::fromStdString(status.message),
                  QStringLiteral("the hotkey listener did not answer"));

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using kv::HotkeyStatus;
+using kv::HotkeyRegistration;
 using kv::MsgResult;
 using kv::installer::Setup1_frm;
 using kv::test::DesktopEvent;
@@ -34,6 +34,16 @@ std::vector<int> waits(const std::vector<DesktopEvent> &timeline)
     return ms;
 }
 
+// Each registration of the hotkey: its letter and program.
+QStringList registrations(const std::vector<DesktopEvent> &timeline)
+{
+    QStringList made;
+    for (const auto &e : timeline)
+        if (e.kind == DesktopEvent::Kind::HotkeyRegistered)
+            made << e.title + ' ' + e.text;
+    return made;
+}
+
 bool happened(const std::vector<DesktopEvent> &timeline, DesktopEvent::Kind kind)
 {
     return std::any_of(timeline.begin(), timeline.end(),
@@ -49,8 +59,8 @@ private slots:
     void init() { m_f = std::make_unique<kv::test::SetupFixture>(); }
     void cleanup() { m_f.reset(); }
 
-    // The listener holds the key once the install is done: the last box says the key works now
-    // and offers no restart.
+    // The session's registrar takes the key: the last box says the key works now and offers no
+    // restart.
     void installsAndTheKeyWorksNow()
     {
         Setup1_frm *w = m_f->openSetup();
@@ -82,25 +92,14 @@ private slots:
         QCOMPARE(m_f->readFile(m_f->tempLibrary()), m_f->readFile(KV_VANECUT_PATH));
         QCOMPARE(m_f->mode(m_f->tempLibrary().parent_path()), 0700u);
 
-        // The desktop entry starts the installed program; the listener starts at login and now.
+        // The desktop entry starts the installed program; its key goes to the session's
+        // registrar once, after the entry is written.
         const auto entry = kv::shortcut::parseDesktopEntry(m_f->readFile(m_f->desktopEntry()));
         QVERIFY(entry);
         QCOMPARE(entry->exec, std::vector<std::string> {(folder / "Kvane").string()});
         QCOMPARE(entry->hotkey, std::string("Q"));
-        const auto autostart
-            = kv::shortcut::parseDesktopEntry(m_f->readFile(m_f->autostartEntry()));
-        QVERIFY(autostart);
-        QCOMPARE(autostart->exec, std::vector<std::string> {(folder / "kvhotkey").string()});
-        QCOMPARE(autostart->hotkey, std::string());
-        const auto start
-            = std::find_if(timeline.begin(), timeline.end(), [](const DesktopEvent &e) {
-                  return e.kind == DesktopEvent::Kind::ListenerStart;
-              });
-        QVERIFY(start != timeline.end());
-        QCOMPARE(start->text, QString::fromStdString((folder / "kvhotkey").string()));
-        QVERIFY(start + 1 != timeline.end());
-        QCOMPARE((start + 1)->kind, DesktopEvent::Kind::ListenerStatus);
-        QCOMPARE((start + 1)->text, QStringLiteral("Keyvane.desktop"));
+        QCOMPARE(registrations(timeline),
+                 QStringList {"Q " + QString::fromStdString((folder / "Kvane").string())});
     }
 
     // A step that fails ends the install there with the error's number and description; the
@@ -186,7 +185,7 @@ private slots:
         QCOMPARE(boxes[0].buttons, kv::MsgButtons::OK);
         QVERIFY(!kv::IsFormLoaded(QStringLiteral("Setup1_frm")));
         QVERIFY(!fs::exists(m_f->desktopEntry()));
-        QVERIFY(!happened(m_f->desktop().timeline(), DesktopEvent::Kind::ListenerStart));
+        QVERIFY(!happened(m_f->desktop().timeline(), DesktopEvent::Kind::HotkeyRegistered));
         QVERIFY(!fs::exists(elsewhere) || fs::is_empty(elsewhere));
         if (fault.endsWith("foreign folder")) {
             QVERIFY(fs::is_empty(m_f->installFolder()));
@@ -222,9 +221,9 @@ private slots:
         QVERIFY(!fs::exists(m_f->desktopEntry()));
     }
 
-    // When the hotkey is not ready the user is told what failed and why, not "Successfully".
-    // A restart is offered only where it brings the key: when the listener does not run now,
-    // its autostart entry starts it with the next session.
+    // When the hotkey is not ready the user is told what failed and why, not "Successfully",
+    // every problem in its own paragraph. A restart is offered only where the registrar says it
+    // brings the key.
     void hotkeyProblemsAreTold_data()
     {
         QTest::addColumn<QString>("fault");
@@ -233,14 +232,10 @@ private slots:
         QTest::newRow("shortcut cannot be written")
             << "applications is a file"
             << "The shortcut for Ctrl+Alt+P could not be created: " << false;
-        QTest::newRow("key held by another program")
-            << "held"
-            << "Ctrl+Alt+P is already taken by another program: xbindkeys holds "
-               "Ctrl+Alt+P. Run Setup again and choose another letter." << false;
-        QTest::newRow("no listener runs")
-            << "no listener"
-            << "The hotkey listener is not running: no answer. Ctrl+Alt+P "
-               "works after you log in again." << true;
+        QTest::newRow("the registrar's problems")
+            << "two problems" << "the first.\n\nthe second." << false;
+        QTest::newRow("the key comes with the next session")
+            << "restart helps" << "the key comes at the next login." << true;
     }
     void hotkeyProblemsAreTold()
     {
@@ -249,16 +244,19 @@ private slots:
         QFETCH(bool, restartOffered);
         if (fault == "applications is a file")
             m_f->writeFile(m_f->dataFolder() / "applications", "not a folder");
-        if (fault == "held")
-            m_f->desktop().setHotkeyStatus(
-                {HotkeyStatus::State::HeldElsewhere, "xbindkeys holds Ctrl+Alt+P"});
-        if (fault == "no listener")
-            m_f->desktop().setHotkeyStatus({HotkeyStatus::State::NoListener, "no answer"});
+        if (fault == "two problems")
+            m_f->desktop().setHotkeyRegistration({{}, {"the first.", "the second."}, false});
+        if (fault == "restart helps")
+            m_f->desktop().setHotkeyRegistration({{}, {"the key comes at the next login."}, true});
 
         Setup1_frm *w = m_f->openSetup();
         w->cmdOK->click();
         const auto boxes = m_f->desktop().messageBoxes();
         QCOMPARE(boxes.size(), size_t(1));
+        QVERIFY2(boxes[0].text.startsWith(
+                     QStringLiteral("Setup copied Keyvane to %1, but its hotkey is not ready:\n\n")
+                         .arg(w->txtPath->text())),
+                 qPrintable(boxes[0].text));
         QVERIFY2(boxes[0].text.contains(told), qPrintable(boxes[0].text));
         QVERIFY(!boxes[0].text.contains(QStringLiteral("Successfully")));
         QCOMPARE(boxes[0].text.endsWith(kRestart), restartOffered);
@@ -270,12 +268,13 @@ private slots:
         QCOMPARE(boxes[0].title, QStringLiteral("Setup Complete"));
         // The files are in place all the same.
         QVERIFY(fs::exists(m_f->installFolder() / "Kvane"));
-        QCOMPARE(happened(m_f->desktop().timeline(), DesktopEvent::Kind::ListenerStart),
+        // A shortcut that could not be made has no key to register.
+        QCOMPARE(happened(m_f->desktop().timeline(), DesktopEvent::Kind::HotkeyRegistered),
                  fault != "applications is a file");
     }
 
-    // Where the listener does not run yet, the restart question stays: Yes restarts, No and the
-    // default button do not.
+    // Where the key comes only with the next session, the restart question stays: Yes
+    // restarts, No and the default button do not.
     void restartOnlyOnYes_data()
     {
         QTest::addColumn<std::optional<MsgResult>>("answer");
@@ -286,7 +285,7 @@ private slots:
     void restartOnlyOnYes()
     {
         QFETCH(std::optional<MsgResult>, answer);
-        m_f->desktop().setHotkeyStatus({HotkeyStatus::State::NoListener, "no answer"});
+        m_f->desktop().setHotkeyRegistration({{}, {"not running yet."}, true});
         if (answer)
             m_f->desktop().answer(*answer);
         Setup1_frm *w = m_f->openSetup();
@@ -296,52 +295,23 @@ private slots:
         QVERIFY(!kv::IsFormLoaded(QStringLiteral("Setup1_frm")));
     }
 
-    // Where the desktop's own shortcut service takes the hotkey (GNOME), the last box says
-    // what was registered, or what failed and why; the listener is neither started nor set to
-    // start at login, since both would compete for the same key.
-    void desktopServiceTakesTheHotkey_data()
+    // Where the desktop's own shortcut service took the key, the last box says so after "the
+    // hotkey works now".
+    void registeredSentenceIsTold()
     {
-        QTest::addColumn<bool>("ok");
-        QTest::addColumn<QString>("told");
-        QTest::newRow("registered")
-            << true
-            << kCompleted.arg('Q')
-                   + "\n\nCtrl+Alt+Q is registered as a GNOME keyboard shortcut.";
-        QTest::newRow("refused")
-            << false
-            << "Ctrl+Alt+Q could not be registered as a GNOME keyboard shortcut: the desktop's "
-               "settings store (dconf) is not available.";
-    }
-    void desktopServiceTakesTheHotkey()
-    {
-        QFETCH(bool, ok);
-        QFETCH(QString, told);
-        m_f->desktop().setDesktopHotkey(kv::DesktopHotkey {
-            "a GNOME keyboard shortcut", ok, ok ? "" : "the desktop's settings store (dconf) is not available" });
-
+        m_f->desktop().setHotkeyRegistration(
+            {"Ctrl+Alt+Q is registered as a GNOME keyboard shortcut.", {}, false});
         Setup1_frm *w = m_f->openSetup();
         w->cboHotkey->setEditText(QStringLiteral("Q"));
         w->cmdOK->click();
 
         const auto boxes = m_f->desktop().messageBoxes();
         QCOMPARE(boxes.size(), size_t(1));
-        if (ok)
-            QCOMPARE(boxes[0].text, told);
-        else
-            QVERIFY2(boxes[0].text.contains(told) && !boxes[0].text.contains("Successfully"),
-                     qPrintable(boxes[0].text));
-        QCOMPARE(boxes[0].icon, ok ? kv::MsgIcon::None : kv::MsgIcon::Exclamation);
-        const auto &timeline = m_f->desktop().timeline();
-        const auto registered
-            = std::find_if(timeline.begin(), timeline.end(), [](const DesktopEvent &e) {
-                  return e.kind == DesktopEvent::Kind::DesktopHotkey;
-              });
-        QVERIFY(registered != timeline.end());
-        QCOMPARE(registered->text, QString::fromStdString((m_f->installFolder() / "Kvane").string()));
-        QVERIFY(!happened(timeline, DesktopEvent::Kind::ListenerStart));
-        QVERIFY(!fs::exists(m_f->autostartEntry()));
-        // The desktop entry, which names the letter and the program, is written all the same.
-        QVERIFY(fs::exists(m_f->desktopEntry()));
+        QCOMPARE(boxes[0].text,
+                 kCompleted.arg('Q')
+                     + "\n\nCtrl+Alt+Q is registered as a GNOME keyboard shortcut.");
+        QCOMPARE(boxes[0].icon, kv::MsgIcon::None);
+        QCOMPARE(boxes[0].buttons, kv::MsgButtons::OK);
     }
 
     void reinstallKeepsThePasswordFile()

@@ -371,9 +371,9 @@ void ScriptedDesktop::setPrinters(const QStringList &deviceNames)
     m_currentPrinter = PrinterSetup{.deviceName = deviceNames.value(0)};
 }
 
-// The installer's services: the folder browser answers from its queue; restarts and the hotkey
-// listener only go on the timeline (nothing is restarted or started for real).
-class ScriptedDesktop::Installer : public FolderBrowser, public SystemRestart, public HotkeyListener {
+// The installer's services: the folder browser answers from its queue; restarts and hotkey
+// registrations only go on the timeline (nothing is restarted or registered for real).
+class ScriptedDesktop::Installer : public FolderBrowser, public SystemRestart, public HotkeyRegistrar {
 public:
     explicit Installer(ScriptedDesktop &d) : m_d(d) {}
     QString browseForFolder(const QString &title, QWidget *) override
@@ -391,25 +391,14 @@ public:
         m_d.record(desktopEvent(DesktopEvent::Kind::Restart));
         return true;
     }
-    bool start(const std::filesystem::path &listener) override
+    HotkeyRegistration registerKey(char letter, const std::filesystem::path &program) override
     {
-        m_d.record(desktopEvent(DesktopEvent::Kind::ListenerStart,
-                                QString::fromStdString(listener.string())));
-        return true;
+        m_d.record(desktopEvent(DesktopEvent::Kind::HotkeyRegistered,
+                                QString::fromStdString(program.string()),
+                                QString(QChar::fromLatin1(letter))));
+        return m_d.m_hotkeyAnswer;
     }
-    HotkeyStatus status(const std::filesystem::path &, const std::string &entry, int) override
-    {
-        m_d.record(desktopEvent(DesktopEvent::Kind::ListenerStatus, QString::fromStdString(entry)));
-        return m_d.m_hotkeyStatus;
-    }
-    std::optional<DesktopHotkey> registerWithDesktop(const std::filesystem::path &program,
-                                                     char) override
-    {
-        if (m_d.m_desktopHotkey)
-            m_d.record(desktopEvent(DesktopEvent::Kind::DesktopHotkey,
-                                    QString::fromStdString(program.string())));
-        return m_d.m_desktopHotkey;
-    }
+    QString unregisterKey() override { return {}; }
 
 private:
     ScriptedDesktop &m_d;
@@ -461,7 +450,7 @@ ScriptedDesktop::ScriptedDesktop(std::filesystem::path programFolder,
                            .fileDialogs = m_fileDialogs.get(),
                            .folderBrowser = m_installer.get(),
                            .restart = m_installer.get(),
-                           .hotkeys = m_installer.get(),
+                           .hotkey = m_installer.get(),
                            .printers = m_printing.get(),
                            .capsLock = m_capsLock.get()},
         programTitle);

@@ -29,10 +29,8 @@ struct DesktopEvent {
         FileDialog,
         FolderBrowser, // text: the path chosen (empty: nothing); title: the browser's title
         Restart,
-        ListenerStart, // text: the listener program
-        ListenerStatus, // text: the desktop entry asked about
         PrintDialog, // text: the printer the dialog was pre-set to; answer: the chosen one
-        DesktopHotkey, // text: the program the desktop's shortcut service was to start
+        HotkeyRegistered, // text: the program the hotkey was to start; title: its letter
     };
     Kind kind = Kind::Pump;
     QString text;  // message or prompt
@@ -85,11 +83,8 @@ public:
 
     // The user's choice in the next folder browser (an unanswered browser is cancelled).
     void chooseFolder(const QString &folder) { m_folderAnswers.push_back(folder); }
-    // What the hotkey listener answers to every status question (default: the key is grabbed).
-    void setHotkeyStatus(const HotkeyStatus &status) { m_hotkeyStatus = status; }
-    // How the desktop's own shortcut service answers a registration (default: this desktop
-    // has none, and the listener does the job).
-    void setDesktopHotkey(const std::optional<DesktopHotkey> &answer) { m_desktopHotkey = answer; }
+    // How registering the hotkey comes out (default: the key works, with nothing to add).
+    void setHotkeyRegistration(const HotkeyRegistration &answer) { m_hotkeyAnswer = answer; }
 
     // The installed printers (none unless a test names them); the first is current at first.
     void setPrinters(const QStringList &deviceNames);
@@ -185,8 +180,7 @@ private:
     std::vector<std::shared_ptr<RecordingPrinter>> m_printJobs;
     bool m_duplexSupported = false;
     std::deque<QString> m_folderAnswers;
-    std::optional<DesktopHotkey> m_desktopHotkey;
-    HotkeyStatus m_hotkeyStatus{HotkeyStatus::State::Grabbed, {}};
+    HotkeyRegistration m_hotkeyAnswer;
     FileDialogRequest m_lastFileDialog;
     std::optional<int> m_failNextWrite;
     std::uint32_t m_clock = 1000;

@@ -7,7 +7,6 @@
 #include "core/platform/FileServices.h"
 #include "core/platform/FocusGuard.h"
 #include "core/platform/FolderBrowser.h"
-#include "core/platform/HotkeyListener.h"
 #include "core/platform/KeystrokeSender.h"
 #include "core/platform/Launcher.h"
 #include "core/platform/Printers.h"
@@ -15,6 +14,7 @@
 #include "core/platform/RandomSource.h"
 #include "core/platform/SessionKind.h"
 #include "core/platform/SystemRestart.h"
+#include "core/platform/hotkey/HotkeyRegistrar.h"
 
 #include <QString>
 
@@ -38,7 +38,8 @@ public:
         // The installer's services.
         FolderBrowser *folderBrowser = nullptr;
         SystemRestart *restart = nullptr;
-        HotkeyListener *hotkeys = nullptr;
+        // How this session's desktop gets the hotkey (makeHotkeyRegistrar); set by setup.
+        HotkeyRegistrar *hotkey = nullptr;
         // The printout.
         Printers *printers = nullptr;
         // The session's kind (see SessionKind.h); none stands for an X11 session.
@@ -65,7 +66,7 @@ public:
     Printers &printers() const { return *required(m_services.printers); }
     FolderBrowser &folderBrowser() const { return *required(m_services.folderBrowser); }
     SystemRestart &restart() const { return *required(m_services.restart); }
-    HotkeyListener &hotkeys() const { return *required(m_services.hotkeys); }
+    HotkeyRegistrar &hotkey() const { return *required(m_services.hotkey); }
     // How this session types, guards the focus and registers the hotkey.
     const Session &session() const;
     // Null where the lock state cannot be known.

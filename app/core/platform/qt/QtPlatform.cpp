@@ -13,7 +13,6 @@
 #include "core/platform/qt/QtFileDialogs.h"
 #include "core/platform/qt/QtFileServices.h"
 #include "core/platform/qt/QtFolderBrowser.h"
-#include "core/platform/qt/QtHotkeyListener.h"
 #include "core/platform/qt/QtLauncher.h"
 #include "core/platform/qt/QtSystemRestart.h"
 #include "core/platform/wayland/WaylandModule.h"
@@ -181,7 +180,6 @@ struct QtPlatform::Impl {
     QtFolderBrowser folderBrowser;
     QtSystemRestart restart;
     Session session = probeSession(folder.programFolder());
-    QtHotkeyListener hotkeys;
     std::unique_ptr<CapsLockState> capsLock = makeCapsLock();
     Typing typing = makeTyping(session, folder, otherKeyvaneRunning, *capsLock);
 };
@@ -201,7 +199,6 @@ QtPlatform::QtPlatform(const QString &programTitle, bool otherKeyvaneRunning)
                                                          .fileDialogs = &m_impl->fileDialogs,
                                                          .folderBrowser = &m_impl->folderBrowser,
                                                          .restart = &m_impl->restart,
-                                                         .hotkeys = &m_impl->hotkeys,
                                                          .printers = &m_impl->printers,
                                                          .session = &m_impl->session,
                                                          .capsLock = m_impl->capsLock.get()},

@@ -1,8 +1,9 @@
-#include "core/platform/gnome/GnomeKeybinding.h"
-
+// Before Qt's headers: GIO names struct fields after Qt's keywords.
 #define G_SETTINGS_ENABLE_BACKEND
 #include <gio/gio.h>
 #include <gio/gsettingsbackend.h>
+
+#include "core/platform/hotkey/GnomeKeybinding.h"
 
 #include <algorithm>
 #include <cctype>
@@ -92,6 +93,29 @@ std::string builtInHolder(const char *id, char letter)
     return holder;
 }
 
+std::vector<std::string> listOf(GSettings *media)
+{
+    gchar **current = g_settings_get_strv(media, kListKey);
+    std::vector<std::string> list;
+    for (gchar **p = current; p && *p; ++p)
+        list.emplace_back(*p);
+    g_strfreev(current);
+    return list;
+}
+
+// Stores the list where it differs from what it was.
+bool storeList(GSettings *media, const std::vector<std::string> &before,
+               const std::vector<std::string> &after)
+{
+    if (after == before)
+        return true;
+    std::vector<const gchar *> values;
+    for (const std::string &path : after)
+        values.push_back(path.c_str());
+    values.push_back(nullptr);
+    return g_settings_set_strv(media, kListKey, values.data());
+}
+
 } // namespace
 
 const char *const GnomeKeybinding::kPath
@@ -111,6 +135,15 @@ std::vector<std::string> GnomeKeybinding::withOwnEntry(const std::vector<std::st
     }
     if (!listed)
         out.emplace_back(kPath);
+    return out;
+}
+
+std::vector<std::string> GnomeKeybinding::withoutOwnEntry(const std::vector<std::string> &list)
+{
+    std::vector<std::string> out;
+    for (const std::string &entry : list)
+        if (entry != kPath)
+            out.push_back(entry);
     return out;
 }
 
@@ -219,22 +252,42 @@ GnomeKeybinding::Result GnomeKeybinding::install(const std::filesystem::path &pr
         && g_settings_set_string(own.get(), "binding", accelerator(letter).c_str());
 
     const Settings media(g_settings_new_full(list.get(), nullptr, nullptr));
-    gchar **current = g_settings_get_strv(media.get(), kListKey);
-    std::vector<std::string> before;
-    for (gchar **p = current; p && *p; ++p)
-        before.emplace_back(*p);
-    g_strfreev(current);
-    const std::vector<std::string> after = withOwnEntry(before);
-    std::vector<const gchar *> values;
-    for (const std::string &path : after)
-        values.push_back(path.c_str());
-    values.push_back(nullptr);
-    const bool listOk
-        = after == before || g_settings_set_strv(media.get(), kListKey, values.data());
+    const std::vector<std::string> before = listOf(media.get());
+    const bool listOk = storeList(media.get(), before, withOwnEntry(before));
     g_settings_sync();
     if (!entryOk || !listOk)
         return {false, "GNOME's settings refused the shortcut"};
     return {true, {}};
+}
+
+GnomeKeybinding::Result GnomeKeybinding::uninstall()
+{
+    const Schema list = lookup(kListSchema);
+    const Schema entry = lookup(kEntrySchema);
+    if (!list || !entry)
+        return {true, {}}; // no GNOME settings: no entry of ours either
+    // Out of the list first, so the daemon never serves an entry half taken back.
+    const Settings media(g_settings_new_full(list.get(), nullptr, nullptr));
+    const std::vector<std::string> before = listOf(media.get());
+    const bool listOk = storeList(media.get(), before, withoutOwnEntry(before));
+    const Settings own(g_settings_new_full(entry.get(), nullptr, kPath));
+    for (const char *key : {"name", "command", "binding"})
+        g_settings_reset(own.get(), key);
+    g_settings_sync();
+    if (!listOk)
+        return {false, "GNOME's settings refused to take the shortcut back"};
+    return {true, {}};
+}
+
+HotkeyRegistration GnomeKeybinding::registerKey(char letter, const std::filesystem::path &program)
+{
+    return serviceRegistration(letter, QStringLiteral("a GNOME keyboard shortcut"),
+                               install(program, letter));
+}
+
+QString GnomeKeybinding::unregisterKey()
+{
+    return serviceUnregistration(uninstall());
 }
 
 } // namespace kv::gnome

@@ -1,8 +1,8 @@
 // sway's own reading of the include lines Setup writes: sway's configuration check (sway -C),
 // headless, takes every path as the very path. It starts sway, so it runs with the journeys.
 
-#include "setup/sway/SwayBinding.h"
-#include "setup/sway/SwayText.h"
+#include "core/platform/hotkey/SwayBinding.h"
+#include "core/platform/hotkey/SwayText.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using kv::installer::SwayBinding;
-using kv::installer::SwayText;
+using kv::sway::SwayBinding;
+using kv::sway::SwayText;
 
 namespace {
 

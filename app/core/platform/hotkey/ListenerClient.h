@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 namespace kv {
@@ -19,18 +18,12 @@ struct HotkeyStatus {
     std::string message; // the listener's own words for the user; may be empty
 };
 
-// The hotkey registered with the desktop's own shortcut service.
-struct DesktopHotkey {
-    std::string service; // for the user, e.g. "a GNOME keyboard shortcut"
-    bool ok = false;
-    std::string reason; // why not, when !ok
-};
-
-// The hotkey listener that plays the part of the Windows shell for shortcut hotkeys: it grabs
-// the Ctrl+Alt keys of the user's desktop entries and starts their programs.
-class HotkeyListener {
+// Starts and asks the hotkey listener, the program that plays the part of the Windows shell for
+// shortcut hotkeys: it grabs the Ctrl+Alt keys of the user's desktop entries and starts their
+// programs.
+class ListenerClient {
 public:
-    virtual ~HotkeyListener() = default;
+    virtual ~ListenerClient() = default;
     // Starts the listener program detached (no shell); a listener already running for this
     // display makes the new one end at once. False when the program could not be started.
     virtual bool start(const std::filesystem::path &listener) = 0;
@@ -39,17 +32,6 @@ public:
     virtual HotkeyStatus status(const std::filesystem::path &listener, const std::string &entry,
                                 int timeoutMs)
         = 0;
-    // On a desktop whose own shortcut service takes the hotkey (GNOME, KDE), registers
-    // Ctrl+Alt+letter there to start the program, and says how that went; the listener is then
-    // not wanted, since both would compete for the same key. nullopt where the listener does
-    // the job.
-    virtual std::optional<DesktopHotkey> registerWithDesktop(const std::filesystem::path &program,
-                                                             char letter)
-    {
-        (void)program;
-        (void)letter;
-        return std::nullopt;
-    }
 };
 
 } // namespace kv

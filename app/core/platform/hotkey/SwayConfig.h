@@ -7,7 +7,7 @@
 #include <sys/types.h>
 #include <variant>
 
-namespace kv::installer {
+namespace kv::sway {
 
 // Which of the user's files sway reads its configuration from, and whether Setup may write it.
 class SwayConfig {
@@ -39,4 +39,4 @@ public:
     static std::variant<Target, QString> target(const std::filesystem::path &path);
 };
 
-} // namespace kv::installer
+} // namespace kv::sway

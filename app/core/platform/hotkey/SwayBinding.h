@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/hotkey/HotkeyRegistrar.h"
+
 #include <QString>
 
 #include <filesystem>
@@ -9,7 +11,7 @@ namespace kv {
 class FileServices;
 }
 
-namespace kv::installer {
+namespace kv::sway {
 
 // The hotkey on sway, which has no place for a listener of ours: a binding in the user's sway
 // configuration. It lives in a file of Keyvane's own (keyvane.conf beside the configuration in
@@ -18,14 +20,21 @@ namespace kv::installer {
 // atomically. Paths are quoted for sway's parser (see SwayText), or refused. The binding is also
 // given to the running sway at once, so no new login is needed, and a binding of an earlier
 // install with another letter is taken back.
-class SwayBinding {
+class SwayBinding : public HotkeyRegistrar {
 public:
-    explicit SwayBinding(FileServices &files);
+    // swaySocket: the running sway's socket (the session's SWAYSOCK); empty when it cannot be
+    // reached, and the binding then waits for the next login.
+    SwayBinding(FileServices &files, std::string swaySocket);
 
-    // Binds Ctrl+Alt+<letter> to the program of the desktop entry, the letter read from its
-    // X-Keyvane-Hotkey. Returns nullopt when the binding is in place and in force, else what
-    // failed and why, in words for the installer's last box.
-    std::optional<QString> bind(const std::filesystem::path &entryFile);
+    HotkeyRegistration registerKey(char letter, const std::filesystem::path &program) override;
+    // Empties Keyvane's own file of its binding (the include line stays, and includes nothing)
+    // and takes the key back from the running sway. A file of that name that Setup did not
+    // write is left as it is.
+    QString unregisterKey() override;
+
+    // Binds Ctrl+Alt+<letter> to the program. Returns nullopt when the binding is in place and
+    // in force, else what failed and why, in words for the installer's last box.
+    std::optional<QString> bind(char letter, const std::string &program);
 
     // The text of Keyvane's own file for a letter (lower case) and a program path that
     // SwayText takes; nullopt for one it refuses.
@@ -45,8 +54,11 @@ private:
     std::optional<QString> writeOwnFile(const std::filesystem::path &file, const std::string &text,
                                         char &previous);
     std::optional<QString> apply(char previous, char letter, const std::string &command);
+    // Runs a command in the running sway: nullopt when sway carried it out, else why not.
+    std::optional<QString> runInSway(const QStringList &command) const;
 
     FileServices &m_files;
+    std::string m_socket;
 };
 
-} // namespace kv::installer
+} // namespace kv::sway

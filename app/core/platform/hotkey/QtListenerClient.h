@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/platform/HotkeyListener.h"
+#include "core/platform/hotkey/ListenerClient.h"
 
 namespace kv {
 
@@ -8,10 +8,7 @@ namespace kv {
 // resident listener of the display; "--status ENTRY --timeout MS" answers by its exit status
 // (0 grabbed, 2 held by another program, 3 no listener or no answer, 4 no such entry or no
 // hotkey) with the reason on its standard error.
-//
-// Registering the hotkey with a desktop's own shortcut service is the installer's alone (see
-// DesktopHotkeyListener), so the program itself never loads those services' libraries.
-class QtHotkeyListener : public HotkeyListener {
+class QtListenerClient : public ListenerClient {
 public:
     bool start(const std::filesystem::path &listener) override;
     HotkeyStatus status(const std::filesystem::path &listener, const std::string &entry,

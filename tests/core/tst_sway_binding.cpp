@@ -5,10 +5,9 @@
 // own reading of the lines is tst_sway_config_check's; giving the binding to a running sway and
 // pressing the key is the Wayland journey's part.)
 
-#include "DesktopEntry.h"
 #include "core/platform/qt/QtFileServices.h"
-#include "setup/sway/SwayBinding.h"
-#include "setup/sway/SwayText.h"
+#include "core/platform/hotkey/SwayBinding.h"
+#include "core/platform/hotkey/SwayText.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using kv::installer::SwayBinding;
-using kv::installer::SwayText;
+using kv::sway::SwayBinding;
+using kv::sway::SwayText;
 
 namespace {
 
@@ -59,8 +58,6 @@ private slots:
         QVERIFY(m_home->isValid());
         qputenv("HOME", QFile::encodeName(m_home->path()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home->filePath("config")));
-        // No sway to reach here: the files are what is checked.
-        qunsetenv("SWAYSOCK");
     }
 
     void includeLineAddedOnce_data()
@@ -145,6 +142,42 @@ private slots:
             QVERIFY2(after.startsWith("include /'etc/i3/config'\n"), after.constData());
         QCOMPARE(QFileInfo(config).isSymLink(), linked);
         QCOMPARE(modeOf(kept), mode_t(mode));
+    }
+
+    // Taking the key back empties Keyvane's own file of its binding and leaves the user's
+    // configuration, include line and all, as it was; a file of that name Setup did not write
+    // stays as it is.
+    void unregisterTakesBackOnlySetupsBinding_data()
+    {
+        QTest::addColumn<bool>("setups");
+        QTest::newRow("Setup's own file") << true;
+        QTest::newRow("a file of the user's by that name") << false;
+    }
+    void unregisterTakesBackOnlySetupsBinding()
+    {
+        QFETCH(bool, setups);
+        const QString folder = m_home->filePath("config/sway");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(write(folder + "/config", "set $mod Mod4\n"));
+        const QString own = folder + "/keyvane.conf";
+        if (setups)
+            QVERIFY(bind("/opt/kv/Kvane", 'Q'));
+        else
+            QVERIFY(write(own, "bindsym Ctrl+Alt+q exec mine\n"));
+        const QByteArray config = read(folder + "/config");
+        const QByteArray before = read(own);
+
+        kv::QtFileServices files;
+        SwayBinding binding(files, {});
+        QCOMPARE(binding.unregisterKey(), QString());
+        QCOMPARE(read(folder + "/config"), config);
+        if (setups) {
+            QVERIFY(QFile::exists(own));
+            QCOMPARE(read(own).count("bindsym"), 0);
+            QCOMPARE(SwayBinding::boundLetter(read(own).toStdString()), char(0));
+        } else {
+            QCOMPARE(read(own), before);
+        }
     }
 
     // The include line goes into the configuration sway reads, the first of its order that is
@@ -284,13 +317,8 @@ private slots:
 private:
     std::optional<QString> bind(const QString &program, char letter)
     {
-        const QString entry = m_home->filePath("Keyvane.desktop");
-        if (!write(entry,
-                   QByteArray::fromStdString(kv::shortcut::formatDesktopEntry(
-                       {"Keyvane", {program.toStdString()}, std::string(1, letter)}))))
-            return QStringLiteral("the test's desktop entry could not be written");
         kv::QtFileServices files;
-        return SwayBinding(files).bind(entry.toStdString());
+        return SwayBinding(files, {}).bind(letter, program.toStdString());
     }
 
     std::unique_ptr<QTemporaryDir> m_home;

@@ -1,4 +1,4 @@
-#include "setup/sway/SwayConfig.h"
+#include "core/platform/hotkey/SwayConfig.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace kv::installer {
+namespace kv::sway {
 
 namespace fs = std::filesystem;
 
@@ -114,4 +114,4 @@ std::variant<SwayConfig::Target, QString> SwayConfig::target(const fs::path &pat
     return QStringLiteral("the links from %1 lead round in a circle.").arg(text(path));
 }
 
-} // namespace kv::installer
+} // namespace kv::sway

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/hotkey/HotkeyRegistrar.h"
+
 #include <string>
 
 namespace kv::kde {
@@ -8,13 +10,16 @@ namespace kv::kde {
 // ("Keyvane.desktop", written first) registered with the global shortcut service
 // (kglobalaccel), which starts the entry's program when the key is pressed, on Wayland and X11.
 // Registering again with another letter replaces the key.
-class KGlobalAccelHotkey {
+class KGlobalAccelHotkey : public HotkeyRegistrar {
 public:
-    struct Result {
-        bool ok = false;
-        std::string reason; // why not, for the user
-    };
+    HotkeyRegistration registerKey(char letter, const std::filesystem::path &program) override;
+    QString unregisterKey() override;
+
+    using Result = ServiceAnswer;
     static Result install(char letter);
+    // Forgets the launch action's shortcut, so that the key is free again; other shortcuts of
+    // the entry's component are not touched.
+    static Result uninstall();
 };
 
 } // namespace kv::kde

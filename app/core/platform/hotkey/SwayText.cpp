@@ -1,6 +1,6 @@
-#include "setup/sway/SwayText.h"
+#include "core/platform/hotkey/SwayText.h"
 
-namespace kv::installer {
+namespace kv::sway {
 
 const std::vector<SwayText::Refused> &SwayText::refused()
 {
@@ -51,4 +51,4 @@ std::optional<std::string> SwayText::word(std::string_view path, Use use)
     return word + '\'';
 }
 
-} // namespace kv::installer
+} // namespace kv::sway

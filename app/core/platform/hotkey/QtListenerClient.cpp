@@ -1,4 +1,4 @@
-#include "core/platform/qt/QtHotkeyListener.h"
+#include "core/platform/hotkey/QtListenerClient.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -16,12 +16,12 @@ QString programPath(const std::filesystem::path &path)
 
 } // namespace
 
-bool QtHotkeyListener::start(const std::filesystem::path &listener)
+bool QtListenerClient::start(const std::filesystem::path &listener)
 {
     return QProcess::startDetached(programPath(listener), {});
 }
 
-HotkeyStatus::State QtHotkeyListener::stateOf(int exitStatus)
+HotkeyStatus::State QtListenerClient::stateOf(int exitStatus)
 {
     switch (exitStatus) {
     case 0:
@@ -37,7 +37,7 @@ HotkeyStatus::State QtHotkeyListener::stateOf(int exitStatus)
     }
 }
 
-HotkeyStatus QtHotkeyListener::status(const std::filesystem::path &listener,
+HotkeyStatus QtListenerClient::status(const std::filesystem::path &listener,
                                       const std::string &entry, int timeoutMs)
 {
     QProcess query;

@@ -1,10 +1,9 @@
-#include "setup/sway/SwayBinding.h"
+#include "core/platform/hotkey/SwayBinding.h"
 
-#include "DesktopEntry.h"
 #include "SpecialFolders.h"
 #include "core/platform/FileServices.h"
-#include "setup/sway/SwayConfig.h"
-#include "setup/sway/SwayText.h"
+#include "core/platform/hotkey/SwayConfig.h"
+#include "core/platform/hotkey/SwayText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,7 +14,7 @@
 #include <cstring>
 #include <sstream>
 
-namespace kv::installer {
+namespace kv::sway {
 
 namespace fs = std::filesystem;
 
@@ -25,6 +24,7 @@ constexpr std::size_t kMaxFile = 1 << 20;
 constexpr int kSwaymsgTimeoutMs = 5000;
 constexpr const char *kOwnFile = "keyvane.conf";
 constexpr const char *kBindPrefix = "bindsym Ctrl+Alt+";
+constexpr const char *kOwnHeader = "# Keyvane's hotkey, written by Keyvane Setup.";
 
 QString pathText(const fs::path &path)
 {
@@ -65,13 +65,16 @@ QString refusal(const QString &what, const fs::path &path, const QString &advice
              QString::fromStdString(SwayText::rule()));
 }
 
-// Runs a command in the running sway. nullopt when sway carried it out, else why not: sway's
-// own words for a command it refused, or why it could not be asked.
-std::optional<QString> runInSway(const QStringList &command)
+} // namespace
+
+// sway's own words for a command it refused, or why it could not be asked.
+std::optional<QString> SwayBinding::runInSway(const QStringList &command) const
 {
     QProcess process;
     process.start(QStringLiteral("swaymsg"),
-                  QStringList {QStringLiteral("-r"), QStringLiteral("--")} + command);
+                  QStringList {QStringLiteral("-s"), QString::fromLocal8Bit(m_socket.c_str()),
+                               QStringLiteral("-r"), QStringLiteral("--")}
+                      + command);
     if (!process.waitForStarted(kSwaymsgTimeoutMs))
         return QStringLiteral("swaymsg could not be started: %1").arg(process.errorString());
     if (!process.waitForFinished(kSwaymsgTimeoutMs)) {
@@ -98,11 +101,22 @@ std::optional<QString> runInSway(const QStringList &command)
                              : refused.join(QStringLiteral("; "));
 }
 
-} // namespace
-
-SwayBinding::SwayBinding(FileServices &files)
+SwayBinding::SwayBinding(FileServices &files, std::string swaySocket)
     : m_files(files)
+    , m_socket(std::move(swaySocket))
 {
+}
+
+HotkeyRegistration SwayBinding::registerKey(char letter, const fs::path &program)
+{
+    HotkeyRegistration made;
+    if (auto problem = bind(letter, program.native()))
+        made.problems << *problem;
+    else
+        made.registered = QStringLiteral("Ctrl+Alt+%1 is registered as a binding of your sway "
+                                         "configuration.")
+                              .arg(QChar::fromLatin1(letter));
+    return made;
 }
 
 std::optional<std::string> SwayBinding::bindingFile(char letter, const std::string &program)
@@ -110,8 +124,7 @@ std::optional<std::string> SwayBinding::bindingFile(char letter, const std::stri
     const auto command = SwayText::word(program, SwayText::Use::Exec);
     if (!command)
         return std::nullopt;
-    return std::string("# Keyvane's hotkey, written by Keyvane Setup. Setup replaces this file "
-                       "each time it runs.\n")
+    return std::string(kOwnHeader) + " Setup replaces this file each time it runs.\n"
         + kBindPrefix + letter + " exec " + *command + "\n";
 }
 
@@ -160,20 +173,11 @@ std::optional<std::string> SwayBinding::withInclude(std::string_view config,
     return text + "# Keyvane's hotkey (Keyvane Setup)\n" + line + "\n";
 }
 
-std::optional<QString> SwayBinding::bind(const fs::path &entryFile)
+std::optional<QString> SwayBinding::bind(char hotkey, const std::string &program)
 {
-    const FileContents entryText = m_files.readFile(entryFile, kMaxFile);
-    const auto entry = entryText.status == FileContents::Status::Read
-        ? shortcut::parseDesktopEntry(entryText.bytes)
-        : std::nullopt;
-    if (!entry || entry->hotkey.size() != 1
-        || !std::isalpha(static_cast<unsigned char>(entry->hotkey[0])) || entry->exec.size() != 1)
-        return QStringLiteral("The desktop entry %1 carries no Ctrl+Alt hotkey to bind in sway.")
-            .arg(pathText(entryFile));
-    const char letter = char(std::tolower(static_cast<unsigned char>(entry->hotkey[0])));
+    const char letter = char(std::tolower(static_cast<unsigned char>(hotkey)));
     const QString key = QStringLiteral("Ctrl+Alt+%1").arg(QChar::fromLatin1(letter).toUpper());
     const QString cannot = key + QStringLiteral(" cannot be bound in sway: ");
-    const std::string &program = entry->exec.front();
     const auto ownText = bindingFile(letter, program);
     if (!ownText)
         return cannot
@@ -252,7 +256,7 @@ std::optional<QString> SwayBinding::writeOwnFile(const fs::path &file, const std
 
 std::optional<QString> SwayBinding::apply(char previous, char letter, const std::string &program)
 {
-    if (qEnvironmentVariableIsEmpty("SWAYSOCK"))
+    if (m_socket.empty())
         return QStringLiteral("sway cannot be reached (SWAYSOCK is not set): the key works "
                               "from your next login.");
     if (previous && previous != letter)
@@ -268,4 +272,39 @@ std::optional<QString> SwayBinding::apply(char previous, char letter, const std:
     return std::nullopt;
 }
 
-} // namespace kv::installer
+QString SwayBinding::unregisterKey()
+{
+    const QString cannot = QStringLiteral("Keyvane's binding cannot be taken out of sway: ");
+    const auto found = SwayConfig::inForce();
+    if (const QString *problem = std::get_if<QString>(&found))
+        return cannot + *problem;
+    // Where only the system's configuration is in force, Setup made no file beside it.
+    const SwayConfig::InForce &inForce = std::get<SwayConfig::InForce>(found);
+    if (inForce.system)
+        return {};
+    const fs::path ownFile = inForce.path.parent_path() / kOwnFile;
+    const FileIdentity before = m_files.identify(ownFile);
+    if (before.kind == FileIdentity::Kind::None)
+        return {};
+    const FileContents old = before.kind == FileIdentity::Kind::File
+        ? m_files.readFile(ownFile, kMaxFile)
+        : FileContents {FileContents::Status::NotAFile, {}, {}};
+    if (old.status != FileContents::Status::Read)
+        return cannot
+            + QStringLiteral("%1 cannot be read: %2").arg(pathText(ownFile), readProblem(old));
+    const char letter = boundLetter(old.bytes);
+    if (!old.bytes.starts_with(kOwnHeader) || !letter)
+        return {}; // not Setup's binding, or none: nothing of ours to take back
+    // The include line in the user's configuration stays (it is theirs now), so the file stays
+    // too, with no binding: sway reports an error for an include that names no file.
+    const std::string emptied = std::string(kOwnHeader) + " Keyvane's hotkey is not bound.\n";
+    const WriteResult written = m_files.writeFile(ownFile, emptied, &before);
+    if (!written.ok)
+        return cannot + QString::fromStdString(written.error);
+    if (!m_socket.empty())
+        runInSway({QStringLiteral("unbindsym"),
+                   QStringLiteral("Ctrl+Alt+%1").arg(QChar::fromLatin1(letter))});
+    return {};
+}
+
+} // namespace kv::sway

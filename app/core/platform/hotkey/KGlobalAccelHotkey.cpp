@@ -1,4 +1,4 @@
-#include "core/platform/kde/KGlobalAccelHotkey.h"
+#include "core/platform/hotkey/KGlobalAccelHotkey.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -26,13 +26,15 @@ QDBusMessage call(const QString &method, const QVariantList &args)
     return QDBusConnection::sessionBus().call(message, QDBus::Block, 10000);
 }
 
+// Component, action, and their names for the user, as KDE's shortcut settings show them.
+const QStringList kAction {QStringLiteral("Keyvane.desktop"), QStringLiteral("_launch"),
+                           QStringLiteral("Keyvane"), QStringLiteral("Launch Keyvane")};
+
 } // namespace
 
 KGlobalAccelHotkey::Result KGlobalAccelHotkey::install(char letter)
 {
-    // Component, action, and their names for the user, as KDE's shortcut settings show them.
-    const QStringList action {QStringLiteral("Keyvane.desktop"), QStringLiteral("_launch"),
-                              QStringLiteral("Keyvane"), QStringLiteral("Launch Keyvane")};
+    const QStringList &action = kAction;
     const int key = int(Qt::CTRL | Qt::ALT)
         | (Qt::Key_A + (std::toupper(static_cast<unsigned char>(letter)) - 'A'));
     qDBusRegisterMetaType<QList<int>>();
@@ -53,6 +55,30 @@ KGlobalAccelHotkey::Result KGlobalAccelHotkey::install(char letter)
     if (!given.contains(key))
         return {false, "another shortcut of KDE's already uses the key"};
     return {true, {}};
+}
+
+KGlobalAccelHotkey::Result KGlobalAccelHotkey::uninstall()
+{
+    // The service's own way to forget one action (component and action by their unique names);
+    // it answers false for an action it does not know, which leaves nothing to take back.
+    const QDBusMessage forgotten
+        = call(QStringLiteral("unregister"), {kAction.at(0), kAction.at(1)});
+    if (forgotten.type() != QDBusMessage::ReplyMessage)
+        return {false,
+                "KDE's global shortcut service (kglobalaccel) did not answer: "
+                    + forgotten.errorMessage().toStdString()};
+    return {true, {}};
+}
+
+HotkeyRegistration KGlobalAccelHotkey::registerKey(char letter, const std::filesystem::path &)
+{
+    // The launch action starts what the desktop entry's Exec names.
+    return serviceRegistration(letter, QStringLiteral("a KDE global shortcut"), install(letter));
+}
+
+QString KGlobalAccelHotkey::unregisterKey()
+{
+    return serviceUnregistration(uninstall());
 }
 
 } // namespace kv::kde

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kv::installer {
+namespace kv::sway {
 
 // Paths written into sway's configuration and commands, quoted so that sway and what it hands
 // them to take them as they are. An include line's path goes through sway's line parser, its
@@ -38,4 +38,4 @@ public:
     static std::optional<std::string> word(std::string_view path, Use use);
 };
 
-} // namespace kv::installer
+} // namespace kv::sway

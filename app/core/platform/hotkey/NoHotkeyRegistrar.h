@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/platform/hotkey/HotkeyRegistrar.h"
+
+#include <QFile>
+
+namespace kv {
+
+// A desktop that binds its keys itself and lets no program register one (a Wayland compositor
+// other than sway, GNOME and KDE): the user is told what to bind, and nothing is registered.
+class NoHotkeyRegistrar : public HotkeyRegistrar {
+public:
+    HotkeyRegistration registerKey(char letter, const std::filesystem::path &program) override
+    {
+        HotkeyRegistration made;
+        made.problems << QStringLiteral("This desktop binds its keys itself, and Setup cannot "
+                                        "register them here: bind Ctrl+Alt+%1 to %2 in your "
+                                        "desktop's settings.")
+                             .arg(QString(QChar::fromLatin1(letter)),
+                                  QFile::decodeName(QByteArray::fromStdString(program.native())));
+        return made;
+    }
+    QString unregisterKey() override { return {}; }
+};
+
+} // namespace kv

@@ -1,0 +1,79 @@
+#include "setup/LibraryAutostart.h"
+
+#include "DesktopEntry.h"
+#include "ShortcutResult.h"
+#include "SpecialFolders.h"
+#include "core/InstallerTemp.h"
+#include "core/platform/posix/UniqueFd.h"
+#include "setup/ShortcutLibrary.h"
+#include "store/Cp1252.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kv::installer {
+
+namespace {
+
+constexpr std::size_t kMaxEntry = 1 << 16;
+
+QString pathText(const std::filesystem::path &path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+} // namespace
+
+std::optional<QString> LibraryAutostart::make(const std::filesystem::path &listener)
+{
+    const ShortcutLibrary library(InstallerTempFolder() / kShortcutLibraryName);
+    if (!library.isBound())
+        return QString::fromStdString(library.error());
+    // The library takes Western code-page texts.
+    const auto listenerText = cp1252::fromUtf8(listener.string());
+    if (!listenerText)
+        return QStringLiteral("the install folder's name has characters a shortcut cannot hold");
+    const std::int32_t made
+        = library.createShortcut(shortcut::kStartup, kLinkName, *listenerText, "");
+    if (made != shortcut::kOk)
+        return QString::fromStdString(shortcut::describe(made));
+    return std::nullopt;
+}
+
+QString LibraryAutostart::remove()
+{
+    const auto folder = shortcut::autostartFolder();
+    if (!folder)
+        return {};
+    const std::filesystem::path entry = *folder / kEntryName;
+    // Opened without following a link, and looked at through the open file.
+    const posix::UniqueFd fd(::open(entry.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid() && errno == ENOENT)
+        return {};
+    struct stat st { };
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
+        || st.st_size > off_t(kMaxEntry))
+        return QStringLiteral("%1 is not the hotkey listener's autostart entry, and stays.")
+            .arg(pathText(entry));
+    std::string text(std::size_t(st.st_size), '\0');
+    if (::read(fd.get(), text.data(), text.size()) != ssize_t(text.size()))
+        return QStringLiteral("%1 cannot be read, and stays.").arg(pathText(entry));
+    const auto parsed = shortcut::parseDesktopEntry(text);
+    const std::string listenerName = std::filesystem::path(kEntryName).stem().string();
+    if (!parsed || parsed->exec.size() != 1
+        || std::filesystem::path(parsed->exec.front()).filename() != listenerName)
+        return QStringLiteral("%1 starts another program than the hotkey listener, and stays.")
+            .arg(pathText(entry));
+    if (::unlink(entry.c_str()) != 0)
+        return QStringLiteral("%1 cannot be removed: %2")
+            .arg(pathText(entry), QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
+}
+
+} // namespace kv::installer
