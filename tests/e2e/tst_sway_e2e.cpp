@@ -588,15 +588,7 @@ private slots:
         const QString program = copyProgram(folder, QStringLiteral(KV_KVANE_PATH));
         QVERIFY(!program.isEmpty());
         QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::Permissions(0x7777)));
-        QProcess *kvane = m_desktop->start(program, {});
-        QVERIFY(kvane);
-        QVERIFY2(m_desktop->waitForWindow(QStringLiteral("^Unknown OS Error 32$"),
-                                          Desktop::Match::Name, 15000),
-                 "no unsupported-system window");
-        QVERIFY(!m_desktop->waitForWindow(screen::kKeyvaneTitle, Desktop::Match::Name, 500));
-        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("planted-module"))));
-        kvane->terminate();
-        QVERIFY(kvane->waitForFinished(10000));
+        startsOnlyTheUnsupportedSystemWindow(program, QStringLiteral("planted-module"));
     }
 
     // A Wayland module of another version (left by an older install, say) is never called
@@ -611,18 +603,25 @@ private slots:
         const QString module = folder.filePath(QLatin1String(kv::wayland_module::kFileName));
         QVERIFY(QFile::remove(module));
         QVERIFY(QFile::copy(QStringLiteral(KV_OTHERABI_MODULE_PATH), module));
+        startsOnlyTheUnsupportedSystemWindow(program, QStringLiteral("other-version-module"));
+    }
+
+private:
+    // Keyvane started from program shows its unsupported-system window and no password window;
+    // the window is screenshot as shot.
+    void startsOnlyTheUnsupportedSystemWindow(const QString &program, const QString &shot)
+    {
         QProcess *kvane = m_desktop->start(program, {});
         QVERIFY(kvane);
         QVERIFY2(m_desktop->waitForWindow(QStringLiteral("^Unknown OS Error 32$"),
                                           Desktop::Match::Name, 15000),
                  "no unsupported-system window");
         QVERIFY(!m_desktop->waitForWindow(screen::kKeyvaneTitle, Desktop::Match::Name, 500));
-        QVERIFY(m_desktop->screenshot(shotPath(QStringLiteral("other-version-module"))));
+        QVERIFY(m_desktop->screenshot(shotPath(shot)));
         kvane->terminate();
         QVERIFY(kvane->waitForFinished(10000));
     }
 
-private:
     // A page that keeps what it receives in a box and checks every key's position (the DOM's
     // code) against its character, as pages that handle keys themselves do; its title tells:
     // "kvpage typing <received> <matching> missing <code points> extra <code points>", "kvpage done", or "kvpage refused <code:key>...".
