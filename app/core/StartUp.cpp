@@ -25,6 +25,8 @@ namespace {
 // first (also where the desktop tells no title).
 int entryForTarget(const std::vector<std::string> &lines)
 {
+    if (!platform().session().titleKnown)
+        return 0;
     const std::string title = platform().focus().rememberedTitle();
     if (title.empty())
         return 0;
