@@ -35,6 +35,8 @@
 
 #include <QCoreApplication>
 
+#include <xcb/xcb.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -46,6 +48,10 @@ namespace {
 // The sender and the guard of the mode, with what they share.
 struct Typing {
     std::unique_ptr<QCoreApplication> app;
+    // The X connection the program's toolkit would hold: the guard's start questions go over
+    // it, as the program's do, instead of over a connection made for each.
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> toolkit {nullptr,
+                                                                          &xcb_disconnect};
     std::unique_ptr<kv::x11::X11Connection> x11;
     std::unique_ptr<kv::FocusGuard> guard;
     std::unique_ptr<kv::KeystrokeSender> sender;
@@ -84,7 +90,8 @@ Typing makeTyping(int argc, char **argv)
                                                                          "kv_keysdriver");
         typing.sender = std::make_unique<kv::wayland::VirtualKeyboardSender>(connection);
     } else {
-        typing.x11 = std::make_unique<kv::x11::X11Connection>(std::string());
+        typing.toolkit.reset(xcb_connect(nullptr, nullptr));
+        typing.x11 = std::make_unique<kv::x11::X11Connection>(std::string(), typing.toolkit.get());
         typing.guard = std::make_unique<kv::x11::X11FocusGuard>(*typing.x11);
         typing.sender = std::make_unique<kv::x11::X11KeystrokeSender>(*typing.x11);
     }
