@@ -2,6 +2,7 @@
 #include "core/platform/OwnWindows.h"
 #include "core/platform/posix/InstanceLock.h"
 #include "core/platform/posix/ProcessHardening.h"
+#include "core/platform/posix/TeardownBound.h"
 #include "core/platform/posix/UserFolders.h"
 #include "core/platform/qt/DisplayCheck.h"
 #include "core/platform/qt/QtPlatform.h"
@@ -16,6 +17,8 @@ int main(int argc, char *argv[])
     kv::DisplayCheck display(argc, argv);
     if (kv::DisplayCheck::refuses(display.beforeStart()))
         return 1;
+    // Outlives the toolkit, whose teardown at the end of the run it bounds.
+    kv::posix::TeardownBound teardown;
     QApplication app(display.argc(), display.argv());
     if (kv::DisplayCheck::refuses(display.afterStart()))
         return 1;
@@ -41,7 +44,7 @@ int main(int argc, char *argv[])
     // The window attaches its editing and Send handlers itself, once the start-up sequence
     // needs them.
     auto *window = new kv::Password_frm(nullptr, kv::Password_frm::Controls::WhenNeeded);
-    if (!window->load())
-        return 0;
-    return app.exec();
+    const int code = window->load() ? app.exec() : 0;
+    teardown.arm(code);
+    return code;
 }

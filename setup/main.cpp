@@ -1,5 +1,6 @@
 #include "core/platform/hotkey/HotkeyRegistrars.h"
 #include "core/platform/hotkey/QtListenerClient.h"
+#include "core/platform/posix/TeardownBound.h"
 #include "core/platform/qt/DisplayCheck.h"
 #include "core/platform/qt/QtPlatform.h"
 #include "setup/Disclaimer_frm.h"
@@ -13,6 +14,8 @@ int main(int argc, char *argv[])
     kv::DisplayCheck display(argc, argv, "Keyvane Setup");
     if (kv::DisplayCheck::refuses(display.beforeStart()))
         return 1;
+    // Outlives the toolkit, whose teardown at the end of the run it bounds.
+    kv::posix::TeardownBound teardown;
     QApplication app(display.argc(), display.argv());
     if (kv::DisplayCheck::refuses(display.afterStart()))
         return 1;
@@ -36,5 +39,7 @@ int main(int argc, char *argv[])
     kv::setPlatform(&installer);
 
     (new kv::installer::Disclaimer_frm)->show();
-    return app.exec();
+    const int code = app.exec();
+    teardown.arm(code);
+    return code;
 }
