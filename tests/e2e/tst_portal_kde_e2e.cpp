@@ -436,8 +436,13 @@ private slots:
         // The installed program, for its first run (no password file yet).
         const int installed = kv::e2e::processOf(home + "/Kvane/Kvane");
         QVERIFY2(installed != 0, "the running Keyvane is not the installed one");
+        const auto ending = qScopeGuard([installed] { ::kill(installed, SIGTERM); });
         QVERIFY(!QFileInfo::exists(home + "/Kvane/Pw.kvn"));
-        ::kill(installed, SIGTERM);
+        // Agreed: the first question of the first-time setup takes the agreement's place.
+        QVERIFY(m_desktop->pressKeys("alt+a"));
+        expectFocusOn("Keyvane", "Enter the Password you will use",
+                      "First Time Setup - Enter Password");
+        m_desktop->screenshot("kde-first-run-password");
     }
 
     // Registering again with another letter (the installer run again) replaces the key.
