@@ -18,6 +18,10 @@ void TeardownBound::arm(int code, std::chrono::milliseconds bound)
         // _exit, not exit: the teardown that hangs may hold what exit's handlers need.
         ::_exit(code);
     });
+    // The toolkit's threads get their turn before the teardown begins: Qt's Wayland event thread,
+    // woken for a read prepared for it, is then no longer waiting to take it up when told to
+    // stop, which is what leaves the teardown hanging.
+    std::this_thread::sleep_for(kSettle);
 }
 
 TeardownBound::~TeardownBound()

@@ -17,10 +17,12 @@ namespace kv::posix {
 // waiting for a read that was prepared while the program was ending). A program that never ends
 // after its windows closed keeps its secrets in memory and looks to the next start as still
 // running. By the time the event loop returns, everything the user's work needs (saves, the
-// desktop's leave) is done.
+// desktop's leave) is done. Before it returns, arm() lets the toolkit's threads take their turn
+// (kSettle), which keeps the hang from arising at all in nearly every run.
 class TeardownBound {
 public:
     static constexpr std::chrono::milliseconds kBound {3000};
+    static constexpr std::chrono::milliseconds kSettle {20};
 
     TeardownBound() = default;
     TeardownBound(const TeardownBound &) = delete;
