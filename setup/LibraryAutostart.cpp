@@ -4,7 +4,7 @@
 #include "ShortcutResult.h"
 #include "SpecialFolders.h"
 #include "core/InstallerTemp.h"
-#include "core/platform/posix/UniqueFd.h"
+#include "core/platform/posix/ReadFile.h"
 #include "setup/ShortcutLibrary.h"
 #include "store/Cp1252.h"
 
@@ -13,8 +13,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kv::installer {
@@ -52,19 +50,24 @@ QString LibraryAutostart::remove()
     if (!folder)
         return {};
     const std::filesystem::path entry = *folder / kEntryName;
-    // Opened without following a link, and looked at through the open file.
-    const posix::UniqueFd fd(::open(entry.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.valid() && errno == ENOENT)
+    // Only an ordinary file of the user's own at the name, never a link's target.
+    const FileContents read
+        = posix::readRegularFile(entry, kMaxEntry, {.refuseLinks = true, .ownedByUser = true});
+    switch (read.status) {
+    case FileContents::Status::Missing:
         return {};
-    struct stat st { };
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
-        || st.st_size > off_t(kMaxEntry))
+    case FileContents::Status::Read:
+        break;
+    case FileContents::Status::NotAFile:
+    case FileContents::Status::TooLarge:
         return QStringLiteral("%1 is not the hotkey listener's autostart entry, and stays.")
             .arg(pathText(entry));
-    std::string text(std::size_t(st.st_size), '\0');
-    if (::read(fd.get(), text.data(), text.size()) != ssize_t(text.size()))
-        return QStringLiteral("%1 cannot be read, and stays.").arg(pathText(entry));
-    const auto parsed = shortcut::parseDesktopEntry(text);
+    case FileContents::Status::Failed:
+        return QStringLiteral("%1 cannot be read as the hotkey listener's autostart entry (%2), "
+                              "and stays.")
+            .arg(pathText(entry), QString::fromStdString(read.error));
+    }
+    const auto parsed = shortcut::parseDesktopEntry(read.bytes);
     const std::string listenerName = std::filesystem::path(kEntryName).stem().string();
     if (!parsed || parsed->exec.size() != 1
         || std::filesystem::path(parsed->exec.front()).filename() != listenerName)
