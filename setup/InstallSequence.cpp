@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/InstallerTemp.h"
 #include "core/platform/Platform.h"
+#include "core/platform/qt/PathText.h"
 #include "setup/InstallFiles.h"
 #include "setup/InstallRules.h"
 #include "setup/Setup1_frm.h"
@@ -21,15 +22,6 @@
 #include <cstring>
 
 namespace kv::installer {
-
-namespace {
-
-QString pathText(const std::filesystem::path &path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-}
-
-} // namespace
 
 InstallSequence::InstallSequence(Setup1_frm &form)
     : m_form(form)

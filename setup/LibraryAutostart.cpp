@@ -5,10 +5,9 @@
 #include "SpecialFolders.h"
 #include "core/InstallerTemp.h"
 #include "core/platform/posix/ReadFile.h"
+#include "core/platform/qt/PathText.h"
 #include "setup/ShortcutLibrary.h"
 #include "store/Cp1252.h"
-
-#include <QFile>
 
 #include <cerrno>
 #include <cstring>
@@ -20,11 +19,6 @@ namespace kv::installer {
 namespace {
 
 constexpr std::size_t kMaxEntry = 1 << 16;
-
-QString pathText(const std::filesystem::path &path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-}
 
 } // namespace
 

@@ -2,8 +2,7 @@
 
 #include "core/platform/hotkey/ListenerAutostart.h"
 #include "core/platform/hotkey/ListenerClient.h"
-
-#include <QFile>
+#include "core/platform/qt/PathText.h"
 
 namespace kv {
 
@@ -39,7 +38,7 @@ bool ListenerRegistrar::check(const std::filesystem::path &listener, char letter
     const QString hotkey(QChar::fromLatin1(letter));
     if (!m_client.start(listener)) {
         problems << QStringLiteral("The hotkey listener %1 could not be started.")
-                        .arg(QFile::decodeName(QByteArray::fromStdString(listener.native())));
+                        .arg(pathText(listener));
         return false;
     }
     const HotkeyStatus status = m_client.status(listener, m_entryName, kAnswerMs);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/platform/hotkey/HotkeyRegistrar.h"
-
-#include <QFile>
+#include "core/platform/qt/PathText.h"
 
 namespace kv {
 
@@ -17,7 +16,7 @@ public:
                                         "register them here: bind Ctrl+Alt+%1 to %2 in your "
                                         "desktop's settings.")
                              .arg(QString(QChar::fromLatin1(letter)),
-                                  QFile::decodeName(QByteArray::fromStdString(program.native())));
+                                  pathText(program));
         return made;
     }
     QString unregisterKey() override { return {}; }

@@ -1,24 +1,16 @@
 #include "core/platform/hotkey/QtListenerClient.h"
 
+#include "core/platform/qt/PathText.h"
+
 #include <QEventLoop>
-#include <QFile>
 #include <QProcess>
 #include <QTimer>
 
 namespace kv {
 
-namespace {
-
-QString programPath(const std::filesystem::path &path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-}
-
-} // namespace
-
 bool QtListenerClient::start(const std::filesystem::path &listener)
 {
-    return QProcess::startDetached(programPath(listener), {});
+    return QProcess::startDetached(pathText(listener), {});
 }
 
 HotkeyStatus::State QtListenerClient::stateOf(int exitStatus)
@@ -41,7 +33,7 @@ HotkeyStatus QtListenerClient::status(const std::filesystem::path &listener,
                                       const std::string &entry, int timeoutMs)
 {
     QProcess query;
-    query.setProgram(programPath(listener));
+    query.setProgram(pathText(listener));
     query.setArguments({QStringLiteral("--status"), QString::fromStdString(entry),
                         QStringLiteral("--timeout"), QString::number(timeoutMs)});
     query.setProcessChannelMode(QProcess::ForwardedOutputChannel);

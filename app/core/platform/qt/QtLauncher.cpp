@@ -1,5 +1,7 @@
 #include "core/platform/qt/QtLauncher.h"
 
+#include "core/platform/qt/PathText.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -29,8 +31,7 @@ QtLauncher::QtLauncher(std::chrono::milliseconds openerAnswer)
 bool QtLauncher::startProgram(const std::filesystem::path &program)
 {
     // The path is the program itself, never a command line for a shell.
-    return QProcess::startDetached(
-        QFile::decodeName(QByteArray::fromStdString(program.native())), {});
+    return QProcess::startDetached(pathText(program), {});
 }
 
 namespace
