@@ -15,8 +15,7 @@ public:
         made.problems << QStringLiteral("This desktop binds its keys itself, and Setup cannot "
                                         "register them here: bind Ctrl+Alt+%1 to %2 in your "
                                         "desktop's settings.")
-                             .arg(QString(QChar::fromLatin1(letter)),
-                                  pathText(program));
+                             .arg(QString(QChar::fromLatin1(letter)), pathText(program));
         return made;
     }
     QString unregisterKey() override { return {}; }

@@ -4,6 +4,7 @@
 #include "core/platform/FileServices.h"
 #include "core/platform/hotkey/SwayConfig.h"
 #include "core/platform/hotkey/SwayText.h"
+#include "core/platform/qt/PathText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,11 +26,6 @@ constexpr int kSwaymsgTimeoutMs = 5000;
 constexpr const char *kOwnFile = "keyvane.conf";
 constexpr const char *kBindPrefix = "bindsym Ctrl+Alt+";
 constexpr const char *kOwnHeader = "# Keyvane's hotkey, written by Keyvane Setup.";
-
-QString pathText(const fs::path &path)
-{
-    return QString::fromLocal8Bit(path.c_str());
-}
 
 // Why a file could not be read, in words, whichever way the read failed.
 QString readProblem(const FileContents &contents)

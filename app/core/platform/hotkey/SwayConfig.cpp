@@ -1,5 +1,7 @@
 #include "core/platform/hotkey/SwayConfig.h"
 
+#include "core/platform/qt/PathText.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,11 +19,6 @@ namespace {
 constexpr int kMaxLinkHops = 40; // as the kernel's own limit
 // The folder sway's package was built to find the system's configuration in.
 constexpr const char *kSystemFolder = "/etc";
-
-QString text(const fs::path &path)
-{
-    return QString::fromLocal8Bit(path.c_str());
-}
 
 const char *variable(const char *name)
 {
@@ -87,31 +84,32 @@ std::variant<SwayConfig::Target, QString> SwayConfig::target(const fs::path &pat
                 return Target {path, false, 0600};
             if (errno == ENOENT)
                 return QStringLiteral("the link %1 leads to %2, which does not exist.")
-                    .arg(text(path), text(at));
+                    .arg(pathText(path), pathText(at));
             return QStringLiteral("%1 cannot be looked at (%2).")
-                .arg(text(at), QString::fromLocal8Bit(std::strerror(errno)));
+                .arg(pathText(at), QString::fromLocal8Bit(std::strerror(errno)));
         }
         if (st.st_uid != user)
             return QStringLiteral("%1 belongs to another user, so Setup does not write %2.")
-                .arg(text(at), at == path ? QStringLiteral("it") : QStringLiteral("through it"));
+                .arg(pathText(at),
+                     at == path ? QStringLiteral("it") : QStringLiteral("through it"));
         if (S_ISREG(st.st_mode)) {
             if (st.st_nlink != 1)
                 return QStringLiteral("%1 has %2 names (hard links), and writing it would part "
                                       "them: Setup leaves it as it is.")
-                    .arg(text(at))
+                    .arg(pathText(at))
                     .arg(st.st_nlink);
             return Target {at, true, mode_t(st.st_mode & 0777)};
         }
         if (!S_ISLNK(st.st_mode))
-            return QStringLiteral("%1 is not a file.").arg(text(at));
+            return QStringLiteral("%1 is not a file.").arg(pathText(at));
         std::error_code error;
         const fs::path next = fs::read_symlink(at, error);
         if (error)
             return QStringLiteral("the link %1 cannot be read (%2).")
-                .arg(text(at), QString::fromStdString(error.message()));
+                .arg(pathText(at), QString::fromStdString(error.message()));
         at = next.is_absolute() ? next : at.parent_path() / next;
     }
-    return QStringLiteral("the links from %1 lead round in a circle.").arg(text(path));
+    return QStringLiteral("the links from %1 lead round in a circle.").arg(pathText(path));
 }
 
 } // namespace kv::sway
