@@ -30,10 +30,10 @@ enum class Teardown { Hangs, HangsInExitHandlers, EndsInTime, EndsInTimeThenExit
 pthread_mutex_t s_heldForEver = PTHREAD_MUTEX_INITIALIZER;
 
 // A child of its own (this test run again, not a fork of it: a fork's copy of the parent's heap
-// would be a leak to a sanitizer's check at the child's exit), ending once its bound is armed: a teardown that never ends; exit handlers that wait
-// for a lock never given back (two of them: a second exit from elsewhere would run the other);
-// a teardown over in time, then the end with the run's own code, at once or after slow exit
-// handlers.
+// would be a leak to a sanitizer's check at the child's exit), ending once its bound is armed: a
+// teardown that never ends; exit handlers that wait for a lock never given back (two of them: a
+// second exit from elsewhere would run the other); a teardown over in time, then the end with the
+// run's own code, at once or after slow exit handlers.
 [[noreturn]] void runChild(Teardown teardown)
 {
     std::optional<TeardownBound> bound(std::in_place);
@@ -84,9 +84,9 @@ private slots:
         QFETCH(Teardown, teardown);
         QFETCH(int, code);
         const std::string which = std::to_string(int(teardown));
-        char *const args[] = {const_cast<char *>("tst_teardown_bound"),
-                              const_cast<char *>(kChildOption), const_cast<char *>(which.c_str()),
-                              nullptr};
+        char *const args[]
+            = {const_cast<char *>("tst_teardown_bound"), const_cast<char *>(kChildOption),
+               const_cast<char *>(which.c_str()), nullptr};
         pid_t child = 0;
         QCOMPARE(::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, args, environ), 0);
         int status = 0;

@@ -20,7 +20,6 @@
 
 #include <xkbcommon/xkbcommon.h>
 
-
 namespace kv::portal {
 
 namespace {

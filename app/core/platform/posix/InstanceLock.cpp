@@ -2,7 +2,6 @@
 
 #include "core/platform/posix/UniqueFd.h"
 
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
